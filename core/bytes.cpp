@@ -1,0 +1,135 @@
+#include "bytes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace qorlith {
+
+namespace {
+constexpr std::size_t kHugePage = 2u << 20;
+}
+
+std::shared_ptr<ByteBuffer> ByteBuffer::allocate(std::size_t size) {
+    std::shared_ptr<ByteBuffer> buffer(new ByteBuffer);
+    const std::size_t wanted = size == 0 ? 1 : size;
+#ifdef __linux__
+    // Large buffers come straight from mmap with transparent huge pages asked for: first touch
+    // of fresh memory dominates the cost of reading a big document otherwise.
+    if (wanted >= kHugePage) {
+        const std::size_t capacity = (wanted + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, capacity, MADV_HUGEPAGE);
+        buffer->data_ = static_cast<char*>(p);
+        buffer->capacity_ = capacity;
+        buffer->mapped_ = true;
+        buffer->size_ = size;
+        return buffer;
+    }
+#endif
+    buffer->data_ = static_cast<char*>(std::malloc(wanted));
+    if (!buffer->data_)
+        throw std::bad_alloc();
+    buffer->capacity_ = wanted;
+    buffer->size_ = size;
+    return buffer;
+}
+
+std::shared_ptr<ByteBuffer> ByteBuffer::fromByteArray(const QByteArray& bytes) {
+    auto buffer = allocate(std::size_t(bytes.size()));
+    if (!bytes.isEmpty())
+        std::memcpy(buffer->data(), bytes.constData(), std::size_t(bytes.size()));
+    return buffer;
+}
+
+ByteBuffer::~ByteBuffer() {
+#ifdef __linux__
+    if (mapped_) {
+        munmap(data_, capacity_);
+        return;
+    }
+#endif
+    std::free(data_);
+}
+
+SharedBytes::SharedBytes(const QByteArray& bytes)
+    : owner_(ByteBuffer::fromByteArray(bytes)), offset_(0), size_(std::size_t(bytes.size())) {}
+
+std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = file.errorString();
+        return nullptr;
+    }
+    const qint64 size = file.size();
+    if (size < 0) {
+        if (error)
+            *error = file.errorString();
+        return nullptr;
+    }
+    auto buffer = ByteBuffer::allocate(std::size_t(size));
+    std::size_t done = 0;
+    while (done < std::size_t(size)) {
+        const qint64 n = file.read(buffer->data() + done, size - qint64(done));
+        if (n < 0) {
+            if (error)
+                *error = file.errorString();
+            return nullptr;
+        }
+        if (n == 0)
+            break; // the file shrank while being read: take what is there
+        done += std::size_t(n);
+    }
+    buffer->truncate(done);
+    return buffer;
+}
+
+bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
+                         QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QFileInfo target(path);
+    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
+        return fail(QStringLiteral("the file is read-only"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    // One large write to a nearly full disk may come back short without an error flag; each chunk
+    // is written in pieces and every count is checked, so a short write is never committed.
+    constexpr qsizetype kPiece = qsizetype(64) << 20;
+    for (QByteArrayView chunk : chunks) {
+        for (qsizetype done = 0; done < chunk.size();) {
+            const qsizetype piece = qMin(kPiece, chunk.size() - done);
+            const qint64 written = file.write(chunk.data() + done, piece);
+            if (written != piece) {
+                const QString why = file.errorString();
+                file.cancelWriting();
+                return fail(why.isEmpty() ? QStringLiteral("short write") : why);
+            }
+            done += piece;
+        }
+    }
+    if (!file.flush()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
+    if (!file.commit()) // syncs the data to disk, then renames it over the target
+        return fail(file.errorString());
+    return true;
+}
+
+} // namespace qorlith

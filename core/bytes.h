@@ -1,0 +1,73 @@
+#pragma once
+// Shared, immutable byte storage. A file read whole lives in one buffer; the pictures cut from it
+// keep the buffer alive and point into it, so a loaded document holds its JPEG data only once.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace qorlith {
+
+class ByteBuffer {
+public:
+    // An uninitialised buffer of the given size, backed by huge pages where the system offers them.
+    static std::shared_ptr<ByteBuffer> allocate(std::size_t size);
+    static std::shared_ptr<ByteBuffer> fromByteArray(const QByteArray& bytes);
+    ~ByteBuffer();
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+    char* data() { return data_; }
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // Makes the buffer shorter (after a read that returned fewer bytes than asked for).
+    void truncate(std::size_t size) {
+        if (size < size_)
+            size_ = size;
+    }
+
+private:
+    ByteBuffer() = default;
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    bool mapped_ = false;
+};
+
+// A slice of a shared buffer. Copies share the bytes.
+class SharedBytes {
+public:
+    SharedBytes() = default;
+    SharedBytes(std::shared_ptr<const ByteBuffer> owner, std::size_t offset, std::size_t size)
+        : owner_(std::move(owner)), offset_(offset), size_(size) {}
+    explicit SharedBytes(const QByteArray& bytes);
+
+    const char* data() const { return owner_ ? owner_->data() + offset_ : nullptr; }
+    std::size_t size() const { return size_; }
+    bool isEmpty() const { return size_ == 0; }
+    QByteArrayView view() const { return {data(), qsizetype(size_)}; }
+    // True when both slices are the very same bytes in memory (not merely equal bytes).
+    bool sharesWith(const SharedBytes& other) const {
+        return owner_ == other.owner_ && offset_ == other.offset_ && size_ == other.size_;
+    }
+
+private:
+    std::shared_ptr<const ByteBuffer> owner_;
+    std::size_t offset_ = 0;
+    std::size_t size_ = 0;
+};
+
+// Reads a whole file into one shared buffer. Returns null when the file cannot be opened or read;
+// `error` then says why.
+std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* error = nullptr);
+
+// Writes the chunks, in order, to a temporary file in the target's folder, checks every write's
+// byte count, flushes the file to disk and renames it over `path`. On any failure the temporary
+// file is removed, the old file stays byte for byte as it was, and `error` says why. An existing
+// file whose owner may not write it counts as a failure, also for a user who could override that.
+bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
+                         QString* error = nullptr);
+
+} // namespace qorlith

@@ -1,0 +1,84 @@
+#pragma once
+// The document both programs hold: process-global, replaced whole by LoadDocument, changed in place
+// by the designer's commands and written by SaveDocument.
+#include "picture.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Item kinds a document knows; any other value read from a file is kept as it is.
+using ItemKind = qint32;
+constexpr ItemKind ikHeader = 1;
+constexpr ItemKind ikText = 2;
+constexpr ItemKind ikPicture = 3;
+
+// Document texts are single-byte strings (Windows-1251), exactly as the file carries them.
+using DocText = QByteArray;
+
+struct DocumentItem {
+    ItemKind kind = 0;
+    DocText caption;
+    qint32 pictureRef = 0; // index into Pictures, for picture items only
+    bool operator==(const DocumentItem&) const = default;
+};
+
+struct DocumentModel {
+    QList<DocText> SectionTitles;
+    QList<QList<DocumentItem>> SectionItems;
+    QList<qorlith::Picture> Pictures;
+    QList<bool> PictureInUse;
+    QString CurrentDocumentPath; // a native path, not a document text
+};
+
+// The process-global document and the names its parts are known by.
+extern DocumentModel Document;
+extern QList<DocText>& SectionTitles;
+extern QList<QList<DocumentItem>>& SectionItems;
+extern QList<qorlith::Picture>& Pictures;
+extern QList<bool>& PictureInUse;
+extern QString& CurrentDocumentPath;
+
+// Writes the document to `path` atomically. False when it cannot be written (the old file then stays
+// as it was); on success CurrentDocumentPath becomes `path`. Raises only when memory runs out.
+bool SaveDocument(const QString& path);
+// Replaces the document with the one in the file. False when the file cannot be read, is not a
+// document (after the not-a-document report) or is broken; the model is then untouched. Raises
+// qorlith::CoreError when the template or a stored picture cannot be read, also leaving the model
+// untouched.
+bool LoadDocument(const QString& path);
+
+// Appends the character words of `text`; the caller writes the count first.
+void WriteCodedString(QIODevice& stream, const DocText& text);
+// Reads `count` character words (none when count <= 0); the caller reads the count first.
+DocText ReadCodedString(QIODevice& stream, qint32 count);
+
+namespace qorlith {
+
+// Shown (by the program) when a file lacks the document signature.
+void setNotDocumentReporter(std::function<void()> report);
+
+// The folder that holds template.jpg and the preview copy: "Data" beside the executable. Tests may
+// point it elsewhere; the programs never do.
+QString dataFolder();
+void setDataFolderForTesting(const QString& folder);
+QString templatePath();
+
+enum class ParseStatus { Ok, NotDocument, Broken };
+
+// Parses a whole file image into `out`. Raises CoreError for a missing template or undecodable
+// picture data. Pictures share `file`'s bytes.
+ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, DocumentModel& out);
+
+// The file image of a document, as chunks to be written in order (picture data is not copied).
+// Empty when a picture item references a slot not in use.
+struct DocumentImage {
+    QByteArray head; // everything but the picture data
+    std::vector<QByteArrayView> chunks;
+    bool ok = false;
+};
+DocumentImage buildDocumentImage(const DocumentModel& doc);
+
+} // namespace qorlith

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, every Debian package the project needs that is not installed yet.
+set -euo pipefail
+packages=(
+    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+    libturbojpeg0-dev libjpeg62-turbo-dev
+    fonts-liberation
+    xvfb xauth imagemagick
+    shared-mime-info desktop-file-utils libglib2.0-bin xdg-utils libfile-mimeinfo-perl
+    g++-mingw-w64-x86-64 wine64
+)
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# Packages that a mirror cannot serve are left out one by one rather than failing the whole set:
+# only the Windows cross-check depends on the optional ones, and it skips when they are absent.
+if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    for p in "${missing[@]}"; do
+        $SUDO apt-get install -y -qq --no-install-recommends "$p" || echo "warning: could not install $p" >&2
+    done
+fi

@@ -1,0 +1,324 @@
+// The document model, the file format and the picture type.
+#include "coreUnit.h"
+#include "cp1251.h"
+#include "fittedpicture.h"
+#include "jpegfixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qorlith;
+using namespace qorlith::test;
+
+namespace {
+
+QByteArray word(qint32 v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray sized(qint32 v) { return word(4) + word(v); }
+QByteArray coded(const QByteArray& text) {
+    QByteArray b = word(qint32(text.size()));
+    for (char c : text)
+        b += QByteArray(1, c) + QByteArray(3, '\0');
+    return b;
+}
+const QByteArray kSignature = coded("qorlithShow");
+
+void resetModel() { Document = DocumentModel(); }
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestCore : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("Data"));
+        QVERIFY(writeAll(path(QStringLiteral("Data/template.jpg")), makeJpeg(8, 8)));
+        setDataFolderForTesting(path(QStringLiteral("Data")));
+    }
+    void init() { resetModel(); }
+
+    void emptyDocumentIsSixtyFourBytes() {
+        QVERIFY(SaveDocument(path(QStringLiteral("empty.qorlix"))));
+        QCOMPARE(readAll(path(QStringLiteral("empty.qorlix"))), kSignature + sized(0) + sized(0));
+        QCOMPARE(CurrentDocumentPath, path(QStringLiteral("empty.qorlix")));
+    }
+
+    void oneSectionOneHeader() {
+        SectionTitles = {"A"};
+        SectionItems = {{DocumentItem{ikHeader, "B", 0}}};
+        QVERIFY(SaveDocument(path(QStringLiteral("ab.qorlix"))));
+        const QByteArray expected = kSignature + sized(1) + sized(0) + coded("A") + sized(1) + sized(1) + coded("B");
+        QCOMPARE(expected.size(), 96);
+        QCOMPARE(readAll(path(QStringLiteral("ab.qorlix"))), expected);
+    }
+
+    void everyByteAndKindSurvives() {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(char(b));
+        SectionTitles = {all, ""};
+        SectionItems = {{DocumentItem{ikText, "line1\r\nline2", 0}, DocumentItem{-7, all, 0},
+                         DocumentItem{2147483647, "", 0}},
+                        {}};
+        const QString p = path(QStringLiteral("bytes.qorlix"));
+        QVERIFY(SaveDocument(p));
+        const DocumentModel saved = Document;
+        resetModel();
+        QVERIFY(LoadDocument(p));
+        QCOMPARE(SectionTitles, saved.SectionTitles);
+        QCOMPARE(SectionItems, saved.SectionItems);
+    }
+
+    void releasedSlotsAreRenumbered() {
+        const QByteArray jpeg = makeJpeg(20, 10, Qt::blue);
+        SectionTitles = {"S"};
+        Pictures = {Picture(), Picture::fromJpeg(jpeg)};
+        PictureInUse = {false, true};
+        SectionItems = {{DocumentItem{ikPicture, "pic", 1}}};
+        const QString p = path(QStringLiteral("slots.qorlix"));
+        QVERIFY(SaveDocument(p));
+        resetModel();
+        QVERIFY(LoadDocument(p));
+        QCOMPARE(Pictures.size(), 1);
+        QCOMPARE(PictureInUse, QList<bool>{true});
+        QCOMPARE(SectionItems[0][0].pictureRef, 0);
+        QCOMPARE(Pictures[0].jpegData().view(), QByteArrayView(jpeg));
+        QCOMPARE(Pictures[0].size(), QSize(20, 10));
+    }
+
+    void characterWordUpperBytesIgnored() {
+        QByteArray file = kSignature + sized(1) + sized(0) + word(1) + QByteArray::fromHex("41010000") + sized(0);
+        QVERIFY(writeAll(path(QStringLiteral("upper.qorlix")), file + "trailing bytes"));
+        QVERIFY(LoadDocument(path(QStringLiteral("upper.qorlix"))));
+        QCOMPARE(SectionTitles, QList<DocText>{"A"});
+    }
+
+    void rejectedFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("notDocument");
+        const QByteArray head = kSignature;
+        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::newRow("short") << kSignature.left(47) << true;
+        QTest::newRow("other case") << coded("QorlithShow") + sized(0) + sized(0) << true;
+        QTest::newRow("garbage") << QByteArray(200, 'x') << true;
+        QTest::newRow("sections -1") << head + sized(-1) + sized(0) << false;
+        QTest::newRow("sections max") << head + sized(2147483647) + sized(0) << false;
+        QTest::newRow("pictures -1") << head + sized(0) + sized(-1) << false;
+        QTest::newRow("pictures max") << head + sized(0) + sized(2147483647) << false;
+        QTest::newRow("items max") << head + sized(1) + sized(0) + coded("T") + sized(2147483647) << false;
+        QTest::newRow("title count max") << head + sized(1) + sized(0) + word(2147483647) + sized(0) << false;
+        QTest::newRow("bad reference") << head + sized(1) + sized(0) + coded("T") + sized(1) + sized(3) + coded("c") + sized(0) << false;
+        QTest::newRow("negative reference") << head + sized(1) + sized(1) + coded("T") + sized(1) + sized(3) + coded("c") + sized(-1) + word(0) << false;
+        QTest::newRow("picture length -1") << head + sized(0) + sized(1) + word(-1) << false;
+        QTest::newRow("picture length too long") << head + sized(0) + sized(1) + word(100) + QByteArray(10, '\0') << false;
+        QTest::newRow("truncated item") << head + sized(1) + sized(0) + coded("T") + sized(1) + sized(1) << false;
+        QTest::newRow("body garbage") << head + QByteArray(64, '\xff') << false;
+    }
+    void rejectedFiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, notDocument);
+        SectionTitles = {"old"};
+        CurrentDocumentPath = QStringLiteral("old.qorlix");
+        int reports = 0;
+        setNotDocumentReporter([&reports] { ++reports; });
+        const QString p = path(QStringLiteral("bad.qorlix"));
+        QVERIFY(writeAll(p, bytes));
+        QVERIFY(!LoadDocument(p));
+        setNotDocumentReporter(nullptr);
+        QCOMPARE(reports, notDocument ? 1 : 0);
+        QCOMPARE(SectionTitles, QList<DocText>{"old"});
+        QCOMPARE(CurrentDocumentPath, QStringLiteral("old.qorlix"));
+    }
+
+    void negativeTextCountReadsEmpty() {
+        const QByteArray file = kSignature + sized(1) + sized(0) + word(-5) + sized(0);
+        QVERIFY(writeAll(path(QStringLiteral("neg.qorlix")), file));
+        QVERIFY(LoadDocument(path(QStringLiteral("neg.qorlix"))));
+        QCOMPARE(SectionTitles, QList<DocText>{""});
+    }
+
+    void missingFileGivesFalse() { QVERIFY(!LoadDocument(path(QStringLiteral("no/such.qorlix")))); }
+
+    void pictureErrorsLeaveModelUntouched_data() {
+        QTest::addColumn<bool>("templatePresent");
+        QTest::addColumn<QByteArray>("pictureData");
+        QTest::newRow("template missing") << false << makeJpeg(4, 4);
+        QTest::newRow("undecodable") << true << QByteArray("not a jpeg at all");
+    }
+    void pictureErrorsLeaveModelUntouched() {
+        QFETCH(bool, templatePresent);
+        QFETCH(QByteArray, pictureData);
+        QTemporaryDir data;
+        if (templatePresent)
+            QVERIFY(writeAll(data.filePath(QStringLiteral("template.jpg")), makeJpeg(8, 8)));
+        setDataFolderForTesting(data.path());
+        const QByteArray file = kSignature + sized(0) + sized(1) + word(qint32(pictureData.size())) + pictureData;
+        QVERIFY(writeAll(path(QStringLiteral("pic.qorlix")), file));
+        SectionTitles = {"old"};
+        bool raised = false;
+        try {
+            LoadDocument(path(QStringLiteral("pic.qorlix")));
+        } catch (const CoreError& e) {
+            raised = true;
+            if (!templatePresent)
+                QVERIFY2(e.message().contains(data.filePath(QStringLiteral("template.jpg"))), qPrintable(e.message()));
+        }
+        setDataFolderForTesting(path(QStringLiteral("Data")));
+        QVERIFY(raised);
+        QCOMPARE(SectionTitles, QList<DocText>{"old"});
+    }
+
+    void documentWithoutPicturesNeedsNoTemplate() {
+        setDataFolderForTesting(path(QStringLiteral("nowhere")));
+        const QByteArray file = kSignature + sized(1) + sized(0) + coded("T") + sized(0);
+        QVERIFY(writeAll(path(QStringLiteral("nopic.qorlix")), file));
+        QVERIFY(LoadDocument(path(QStringLiteral("nopic.qorlix"))));
+        setDataFolderForTesting(path(QStringLiteral("Data")));
+    }
+
+    void emptyPictureRecord() {
+        const QByteArray file = kSignature + sized(0) + sized(1) + word(0);
+        QVERIFY(writeAll(path(QStringLiteral("b0.qorlix")), file));
+        QVERIFY(LoadDocument(path(QStringLiteral("b0.qorlix"))));
+        QVERIFY(!Pictures[0].isNull());
+        QVERIFY(Pictures[0].isEmpty());
+        QVERIFY(renderPicture(Pictures[0], QSize(10, 10)).isNull());
+    }
+
+    void saveFailuresKeepOldFile_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("missing folder") << QStringLiteral("missing/doc.qorlix") << false;
+        QTest::newRow("read-only file") << QStringLiteral("ro.qorlix") << true;
+    }
+    void saveFailuresKeepOldFile() {
+        QFETCH(QString, target);
+        QFETCH(bool, readOnly);
+        const QString p = path(target);
+        if (readOnly) {
+            QVERIFY(writeAll(p, "old contents"));
+            QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        }
+        CurrentDocumentPath = QStringLiteral("kept");
+        QVERIFY(!SaveDocument(p));
+        QCOMPARE(CurrentDocumentPath, QStringLiteral("kept"));
+        if (readOnly)
+            QCOMPARE(readAll(p), QByteArray("old contents"));
+    }
+
+    void saveKeepsPermissions() {
+        const QString p = path(QStringLiteral("perm.qorlix"));
+        QVERIFY(writeAll(p, "x"));
+        const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+        QFile::setPermissions(p, perms);
+        QVERIFY(SaveDocument(p));
+        QCOMPARE(QFile::permissions(p) & 0x7077, perms);
+    }
+
+    void pictureKinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("baseline") << int(JpegKind::Baseline);
+        QTest::newRow("progressive") << int(JpegKind::Progressive);
+        QTest::newRow("greyscale") << int(JpegKind::Greyscale);
+        QTest::newRow("cmyk") << int(JpegKind::Cmyk);
+    }
+    void pictureKinds() {
+        QFETCH(int, kind);
+        const bool grey = JpegKind(kind) == JpegKind::Greyscale;
+        const QColor colour = grey ? QColor(128, 128, 128) : QColor(200, 40, 30);
+        const QByteArray jpeg = makeJpeg(64, 32, colour, JpegKind(kind));
+        QVERIFY(!jpeg.isEmpty());
+        const Picture p = Picture::fromJpeg(jpeg);
+        QCOMPARE(p.size(), QSize(64, 32));
+        for (QSize target : {QSize(64, 32), QSize(8, 4), QSize(100, 50)}) {
+            const QImage img = renderPicture(p, target);
+            QCOMPARE(img.size(), target);
+            const QColor got = img.pixelColor(target.width() / 2, target.height() / 2);
+            QVERIFY2(qAbs(got.red() - colour.red()) < 12 && qAbs(got.green() - colour.green()) < 12 &&
+                         qAbs(got.blue() - colour.blue()) < 12,
+                     qPrintable(got.name()));
+        }
+    }
+
+    void decodesAtTheSmallestSufficientScale() {
+        const Picture p = Picture::fromJpeg(makeJpeg(800, 600));
+        QCOMPARE(p.scaleFor(QSize(100, 75)), 1);
+        QCOMPARE(p.scaleFor(QSize(101, 75)), 2);
+        QCOMPARE(p.scaleFor(QSize(800, 600)), 8);
+        QCOMPARE(p.scaleFor(QSize(1600, 1200)), 8);
+    }
+
+    void copiesShareBytes() {
+        const Picture a = Picture::fromJpeg(makeJpeg(10, 10));
+        const Picture b = a;
+        QVERIFY(a.jpegData().sharesWith(b.jpegData()));
+    }
+
+    void headerErrorsRaise() {
+        QVERIFY_THROWS_EXCEPTION(CoreError, Picture::fromJpeg(QByteArray("\xff\xd8 garbage")));
+    }
+
+    void decompressionBomb() {
+        // A valid header claiming 65,500 × 65,500 pixels on a few hundred bytes.
+        QByteArray jpeg = makeJpeg(16, 16);
+        const qsizetype sof = jpeg.indexOf("\xff\xc0");
+        QVERIFY(sof > 0);
+        jpeg[sof + 5] = char(0xff), jpeg[sof + 6] = char(0xdc);
+        jpeg[sof + 7] = char(0xff), jpeg[sof + 8] = char(0xdc);
+        const Picture p = Picture::fromJpeg(jpeg);
+        QCOMPARE(p.size(), QSize(65500, 65500));
+        QCOMPARE(p.scaleFor(QSize(538, 408)), 0);
+        QVERIFY(renderPicture(p, QSize(538, 408)).isNull());
+    }
+
+    void truncatedPictureStillDraws() {
+        const QByteArray jpeg = makeSplitJpeg(64, 64, Qt::green, Qt::blue);
+        const qsizetype scan = jpeg.indexOf("\xff\xda");
+        QVERIFY(scan > 0);
+        const Picture p = Picture::fromJpeg(jpeg.left(scan + (jpeg.size() - scan) / 2));
+        QCOMPARE(renderPicture(p, QSize(64, 64)).size(), QSize(64, 64));
+    }
+
+    void cp1251RoundTrip() {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(char(b));
+        const QString shown = fromCp1251(all);
+        QVERIFY(isCp1251(shown));
+        QCOMPARE(toCp1251(shown), all);
+        QCOMPARE(toCp1251(QStringLiteral("Ёжик")), QByteArray("\xa8\xe6\xe8\xea"));
+        QVERIFY(!isCp1251(QStringLiteral("日本")));
+        QCOMPARE(keepCp1251(QStringLiteral("a日b")), QStringLiteral("ab"));
+    }
+
+    void codedStringRoutines() {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        WriteCodedString(buffer, "Hi");
+        QCOMPARE(buffer.data(), QByteArray("H\0\0\0i\0\0\0", 8));
+        buffer.seek(0);
+        QCOMPARE(ReadCodedString(buffer, 2), DocText("Hi"));
+        QCOMPARE(ReadCodedString(buffer, -1), DocText());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCore)
+#include "tst_core.moc"

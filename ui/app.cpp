@@ -1,0 +1,57 @@
+#include "app.h"
+
+#include "coreUnit.h"
+#include "interaction.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace qorlith {
+
+Application::Application(int& argc, char** argv, const QString& title) : QApplication(argc, argv) {
+    // The title goes into the application name only: a display name would be appended to every
+    // window title by the platform.
+    setApplicationName(title);
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    setNotDocumentReporter([] {
+        showMessage(nullptr, QStringLiteral("Файл не является файлом Qorlith files"), QStringLiteral("Ошибка"),
+                    MsgIcon::Warning);
+    });
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        reportError(error);
+        return false;
+    }
+}
+
+QString errorReportText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+QString messageOf(const std::exception& error) {
+    if (const auto* core = dynamic_cast<const CoreError*>(&error))
+        return core->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+void reportError(const std::exception& error) {
+    showMessage(nullptr, errorReportText(messageOf(error)), QApplication::applicationName(),
+                MsgIcon::Error);
+}
+
+void reportStartupError(const std::exception& error) {
+    showMessage(nullptr, errorReportText(messageOf(error)), QStringLiteral("Application Error"),
+                MsgIcon::Error);
+}
+
+} // namespace qorlith

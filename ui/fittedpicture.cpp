@@ -1,0 +1,47 @@
+#include "fittedpicture.h"
+
+#include "util.h"
+
+#include <QPainter>
+
+namespace qorlith {
+
+QImage renderPicture(const Picture& picture, QSize target) {
+    const int num = picture.scaleFor(target);
+    if (num == 0)
+        return {};
+    const QSize decodedSize = picture.scaledSize(num);
+    QImage decoded(decodedSize, QImage::Format_RGB32);
+    if (decoded.isNull() || !decodeJpeg(picture.jpegData().view(), num, decoded.bits(), decoded.bytesPerLine()))
+        return {};
+    if (decodedSize == target)
+        return decoded;
+    return decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+FittedPicture::FittedPicture(QWidget* parent) : QWidget(parent) {}
+
+void FittedPicture::setPicture(const Picture& picture) {
+    picture_ = picture;
+    image_ = QImage();
+    update();
+}
+
+QRect FittedPicture::pictureRect() const { return fitPicture(picture_.size(), size()); }
+
+void FittedPicture::paintEvent(QPaintEvent*) {
+    const QRect target = pictureRect();
+    if (target.isEmpty())
+        return;
+    // Device pixels, so the picture is sharp on high-resolution screens.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(target.size()) * ratio).toSize();
+    if (image_.isNull() || image_.size() != pixels)
+        image_ = renderPicture(picture_, pixels);
+    if (image_.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(target, image_);
+}
+
+} // namespace qorlith

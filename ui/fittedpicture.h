@@ -1,0 +1,33 @@
+#pragma once
+// Shows a picture fitted into the widget with its proportions kept, centred, decoded at the size
+// shown. The decoded pixels are kept until the size changes.
+#include "picture.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace qorlith {
+
+// The picture decoded and scaled to exactly `target`; a null image when there is nothing to draw.
+QImage renderPicture(const Picture& picture, QSize target);
+
+class FittedPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit FittedPicture(QWidget* parent = nullptr);
+    void setPicture(const Picture& picture);
+    const Picture& picture() const { return picture_; }
+    // Where the picture is drawn within the widget.
+    QRect pictureRect() const;
+    // The pixels last drawn (for tests and the benchmark).
+    const QImage& shownImage() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Picture picture_;
+    QImage image_;
+};
+
+} // namespace qorlith

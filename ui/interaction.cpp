@@ -1,0 +1,120 @@
+#include "interaction.h"
+
+#include "textprompt.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace qorlith {
+
+namespace {
+
+QMessageBox::Icon toQtIcon(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class RealInteraction final : public Interaction {
+public:
+    MsgAnswer messageBox(QWidget* parent, const MessageBoxRequest& r) override {
+        QMessageBox box(toQtIcon(r.icon), r.caption, r.text, QMessageBox::NoButton, parent);
+        box.setTextFormat(Qt::PlainText); // document texts are never markup
+        switch (r.buttons) {
+        case MsgButtons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case MsgButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case MsgButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return MsgAnswer::Yes;
+        case QMessageBox::No:
+            return MsgAnswer::No;
+        case QMessageBox::Ok:
+            return MsgAnswer::Ok;
+        default:
+            return MsgAnswer::Cancel;
+        }
+    }
+
+    QString inputBox(QWidget* parent, const InputBoxRequest& r) override {
+        TextPrompt prompt(r, parent);
+        return prompt.exec() == QDialog::Accepted ? prompt.text() : r.defaultText;
+    }
+
+    std::optional<QString> openFileDialog(QWidget* parent, const FileDialogRequest& r) override {
+        const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), toQtFilter(r.filter));
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    }
+
+    std::optional<QString> saveFileDialog(QWidget* parent, const FileDialogRequest& r) override {
+        // The callers add the extension and ask about replacing themselves.
+        QFileDialog dialog(parent, QString(), r.proposedName, toQtFilter(r.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!r.proposedName.isEmpty())
+            dialog.selectFile(r.proposedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+
+    int execDialog(QDialog& dialog) override { return dialog.exec(); }
+
+    bool startDetached(const QString& program, const QStringList& arguments) override {
+        return QProcess::startDetached(program, arguments);
+    }
+};
+
+Interaction* g_override = nullptr;
+
+} // namespace
+
+Interaction& interaction() {
+    static RealInteraction real;
+    return g_override ? *g_override : real;
+}
+
+void setInteraction(Interaction* replacement) { g_override = replacement; }
+
+MsgAnswer showMessage(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                      MsgButtons buttons) {
+    return interaction().messageBox(parent, {text, caption, icon, buttons});
+}
+
+void showOpenFailed(QWidget* parent) {
+    showMessage(parent, QStringLiteral("Не удалось открыть файл"), QStringLiteral("Ошибка"), MsgIcon::Warning);
+}
+
+void showSaveFailed(QWidget* parent) {
+    showMessage(parent, QStringLiteral("Не удалось сохранить файл"), QStringLiteral("Ошибка"), MsgIcon::Warning);
+}
+
+QString toQtFilter(const QString& filter) {
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return filter;
+    QString patterns = filter.mid(bar + 1);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return filter.left(bar) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+} // namespace qorlith

@@ -1,0 +1,68 @@
+#pragma once
+// Every modal exchange with the user and every process start goes through one Interaction, so
+// tests can answer them and check exactly what was asked.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace qorlith {
+
+enum class MsgIcon { None, Information, Warning, Question, Error };
+enum class MsgButtons { Ok, YesNo, YesNoCancel };
+// Answers, numbered as the platform's modal results.
+enum class MsgAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+struct MessageBoxRequest {
+    QString text;
+    QString caption;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+};
+
+struct InputBoxRequest {
+    QString caption;
+    QString prompt;
+    QString defaultText;
+    int maxLength = 255;
+};
+
+struct FileDialogRequest {
+    QString filter;       // in the "Description|*.ext" form
+    QString proposedName; // save dialogs only
+    bool picturePreview = false;
+};
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+    virtual MsgAnswer messageBox(QWidget* parent, const MessageBoxRequest& request) = 0;
+    // The edited text on OK, the default text unchanged on Cancel.
+    virtual QString inputBox(QWidget* parent, const InputBoxRequest& request) = 0;
+    // The chosen path, or nothing when the dialog was cancelled.
+    virtual std::optional<QString> openFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual std::optional<QString> saveFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
+    // Runs a dialog of the program's own modally and gives its modal result (1 OK, 2 Cancel).
+    virtual int execDialog(QDialog& dialog) = 0;
+    // Starts a program detached, from its path and argument list (never through a shell).
+    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+};
+
+// The interaction in force: the real one unless a test installed another.
+Interaction& interaction();
+// Installs `replacement` (not owned); nullptr restores the real one.
+void setInteraction(Interaction* replacement);
+
+// Shortcuts for the message boxes the programs show.
+MsgAnswer showMessage(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                      MsgButtons buttons = MsgButtons::Ok);
+// The "Не удалось открыть файл" / "Не удалось сохранить файл" boxes, captioned "Ошибка".
+void showOpenFailed(QWidget* parent = nullptr);
+void showSaveFailed(QWidget* parent = nullptr);
+
+// Turns "Description|*.a;*.b" into the file dialog's "Description (*.a *.b)".
+QString toQtFilter(const QString& filter);
+
+} // namespace qorlith
