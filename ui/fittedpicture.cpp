@@ -24,6 +24,7 @@ FittedPicture::FittedPicture(QWidget* parent) : QWidget(parent) {}
 void FittedPicture::setPicture(const Picture& picture) {
     picture_ = picture;
     image_ = QImage();
+    imageFor_ = QSize();
     update();
 }
 
@@ -36,8 +37,10 @@ void FittedPicture::paintEvent(QPaintEvent*) {
     // Device pixels, so the picture is sharp on high-resolution screens.
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(target.size()) * ratio).toSize();
-    if (image_.isNull() || image_.size() != pixels)
+    if (imageFor_ != pixels) {
         image_ = renderPicture(picture_, pixels);
+        imageFor_ = pixels;
+    }
     if (image_.isNull())
         return;
     QPainter painter(this);

@@ -28,6 +28,7 @@ protected:
 private:
     Picture picture_;
     QImage image_;
+    QSize imageFor_; // the size image_ was made for; a failed decode is not retried at that size
 };
 
 } // namespace qorlith
