@@ -1,0 +1,143 @@
+#pragma once
+// The designer's main window: the section list on the left, the items of the current section on
+// the right, three toolbars, and the window title that carries the document's modified mark.
+#include "coreUnit.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class QListWidget;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+class TfrmDesign : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmDesign(QWidget* parent = nullptr);
+    ~TfrmDesign() override;
+
+    // Controls.
+    QToolBar* ToolBar = nullptr;
+    QWidget* panelListLeft = nullptr;
+    QSplitter* SplitterV = nullptr;
+    QWidget* panelListClient = nullptr;
+    QToolBar* tbrSplashArticles = nullptr;
+    QListWidget* lstArticles1 = nullptr;
+    QToolBar* tbrListClient = nullptr;
+    // One column "FULLNAME", header hidden. Each row holds the item's caption (shown and as bytes),
+    // its kind and its picture reference as decimal text (the row's hidden second value); use the
+    // row helpers below rather than the roles directly.
+    QTreeWidget* ListView = nullptr;
+
+    QToolButton* cmdFileNew = nullptr;
+    QToolButton* cmdFileOpen = nullptr;
+    QToolButton* cmdFileSave = nullptr;
+    QToolButton* cmdFileSaveAs = nullptr;
+    QToolButton* cmdFileRun = nullptr;
+    QToolButton* cmdSplashAdd = nullptr;
+    QToolButton* cmdSplashMoveUp = nullptr;
+    QToolButton* cmdSplashMoveDown = nullptr;
+    QToolButton* cmdSplashDelete = nullptr;
+    QToolButton* cmdListAddHeader = nullptr;
+    QToolButton* cmdListAddText = nullptr;
+    QToolButton* cmdListAddPicture = nullptr;
+    QToolButton* cmdListMoveUp = nullptr;
+    QToolButton* cmdListMoveDown = nullptr;
+    QToolButton* cmdListDelete = nullptr;
+
+    // Icons of the file toolbar (5) and of the section and item toolbars and item kinds (7).
+    QList<QIcon> ImageList1;
+    QList<QIcon> ImageList2;
+
+    QString BaseTitle;
+
+    // The selected entry of lstArticles1 (the current section), -1 when none is selected.
+    int currentSection() const;
+    // The selected row of ListView (the current item), -1 when none is selected.
+    int currentRow() const;
+    int rowCount() const;
+
+    // Row helpers keeping ListView's rows in the form ShowSectionItems gives them. `reference` is
+    // the row's second value: decimal text for picture items, empty for headers and texts added
+    // by the item commands.
+    int appendRow(ItemKind kind, const DocText& caption, const QString& reference);
+    void setRow(int row, ItemKind kind, const DocText& caption, const QString& reference);
+    void removeRow(int row);
+    // Makes `row` the only selected row (-1: none).
+    void selectRow(int row);
+    ItemKind rowKind(int row) const;
+    DocText rowCaption(int row) const;
+    QString rowReference(int row) const;
+
+    // Selects entry `index` of lstArticles1 from code (-1: none) without running its click handler.
+    void selectSection(int index);
+    // Empties lstArticles1, lists SectionTitles, selects the first entry, shows its items and
+    // gives the title its clean form: the step after every load.
+    void ListDocument();
+
+public slots:
+    void FormCreate();
+    void FormResize();
+    void SplitterVMoved();
+    void lstArticles1Click();
+    void lstArticles1DblClick();
+    void ListViewDblClick();
+    void ListViewKeyDown(int key);
+    void ShowSectionItems();
+    void SetCleanTitle();
+    void SetModifiedTitle();
+    bool IsModified() const;
+
+    // Section commands.
+    void cmdSplashAddClick();
+    void cmdSplashMoveUpClick();
+    void cmdSplashMoveDownClick();
+    void cmdSplashDeleteClick();
+
+    // Item commands.
+    void cmdListAddHeaderClick();
+    void cmdListAddTextClick();
+    void cmdListAddPictureClick();
+    void cmdListMoveUpClick();
+    void cmdListMoveDownClick();
+    void cmdListDeleteClick();
+
+    // File commands.
+    void cmdFileNewClick();
+    void cmdFileOpenClick();
+    void cmdFileSaveClick();
+    void cmdFileSaveAsClick();
+    void cmdFileRunClick();
+
+public:
+    // The save prompt before the window closes; true lets it close.
+    bool FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    QToolButton* addButton(QToolBar* bar, const QList<QIcon>& icons, int icon, const QString& tip);
+};
+
+extern TfrmDesign* frmDesign;
+
+// Releases picture slot `slot` (clears its in-use flag, empties the slot) unless an item of the
+// document still references it. A document read from a file may hold two picture items sharing
+// one slot; deleting one of them must not take the picture from the other. Call it after the
+// deleted item or section has been removed from SectionItems. Out-of-range slots are ignored.
+void ReleasePictureSlotIfUnreferenced(qint32 slot);
+
+// The designer's start-up after the application exists: creates the main window and the text
+// dialog, loads the document named by the first argument (when present and not empty) and shows
+// the window. `arguments` excludes the program name.
+void StartDesigner(const QStringList& arguments);
