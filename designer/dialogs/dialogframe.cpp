@@ -1,0 +1,33 @@
+#include "dialogframe.h"
+
+#include "util.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace qorlith {
+
+void makeFixedDialog(QDialog& dialog, int width, int height) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog.setFixedSize(px120(width), px120(height));
+    dialog.setSizeGripEnabled(false);
+}
+
+void centreOnScreen(QDialog& dialog) {
+    QScreen* screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    dialog.move(frame.topLeft());
+}
+
+void placeAt(QWidget& control, int left, int top, int width, int height) {
+    control.setGeometry(px120(left), px120(top), px120(width), px120(height));
+}
+
+} // namespace qorlith

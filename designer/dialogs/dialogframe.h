@@ -1,0 +1,16 @@
+#pragma once
+// What the designer's two dialogs share: a fixed dialog border and controls placed by design sizes.
+class QDialog;
+class QWidget;
+
+namespace qorlith {
+
+// Fixed dialog border: a title bar with a close box only, no resizing; the client area is the
+// design size `width` × `height` (at 120 dpi).
+void makeFixedDialog(QDialog& dialog, int width, int height);
+// Moves a dialog so that it is centred on its screen.
+void centreOnScreen(QDialog& dialog);
+// Places a control at a design position and size (at 120 dpi) within its parent.
+void placeAt(QWidget& control, int left, int top, int width, int height);
+
+} // namespace qorlith

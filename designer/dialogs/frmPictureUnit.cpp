@@ -1,0 +1,189 @@
+#include "frmPictureUnit.h"
+
+#include "cp1251.h"
+#include "dialogframe.h"
+#include "fittedpicture.h"
+#include "interaction.h"
+#include "textprompt.h"
+#include "util.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <limits>
+
+using namespace qorlith;
+
+namespace {
+
+// The one entry of both file dialogs.
+QString jpegFilter() {
+    return QStringLiteral("JPEG|*.jpg");
+}
+
+// Whether the last four characters of a name, lower-cased, are ".jpg".
+bool endsInJpg(const QString& name) {
+    return name.right(4).toLower() == QStringLiteral(".jpg");
+}
+
+// Only files named as JPEG files are loaded; documents carry JPEG data only.
+bool namedAsJpeg(const QString& path) {
+    return path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ||
+           path.endsWith(QStringLiteral(".jpeg"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Рисунок"));
+    makeFixedDialog(*this, 433, 474);
+
+    Label1 = new QLabel(QStringLiteral("Заголовок:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    placeAt(*Label1, 8, 8, 74, 16);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
+    Edit1->setValidator(new Cp1251Validator(Edit1));
+    placeAt(*Edit1, 8, 32, 417, 24);
+
+    cmdLoadPicture = new QPushButton(QStringLiteral("Загрузить"), this);
+    cmdLoadPicture->setObjectName(QStringLiteral("cmdLoadPicture"));
+    placeAt(*cmdLoadPicture, 12, 436, 92, 30);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    placeAt(*OKBtn, 217, 438, 93, 30);
+
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    placeAt(*CancelBtn, 332, 438, 92, 30);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Box);
+    Panel1->setFrameShadow(QFrame::Plain);
+    Panel1->setLineWidth(1);
+    Panel1->setBackgroundRole(QPalette::Base);
+    Panel1->setAutoFillBackground(true);
+    placeAt(*Panel1, 8, 64, 417, 361);
+
+    Image1 = new FittedPicture(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    placeAt(*Image1, 8, 8, 401, 345);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    mnuLoad = PopupMenu1->addAction(QStringLiteral("Загрузить"));
+    mnuLoad->setObjectName(QStringLiteral("mnuLoad"));
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    mnuSave = PopupMenu1->addAction(QStringLiteral("Сохранить"));
+    mnuSave->setObjectName(QStringLiteral("mnuSave"));
+
+    setTabOrder(Edit1, cmdLoadPicture);
+    setTabOrder(cmdLoadPicture, OKBtn);
+    setTabOrder(OKBtn, CancelBtn);
+
+    connect(cmdLoadPicture, &QPushButton::clicked, this, &TfrmPicture::cmdLoadPictureClick);
+    connect(OKBtn, &QPushButton::clicked, this, &TfrmPicture::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(Image1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(Image1->mapToGlobal(at)); });
+    connect(mnuLoad, &QAction::triggered, this, &TfrmPicture::mnuLoadClick);
+    // Queued: an export error then leaves from the dialog's own event, not from inside the menu.
+    connect(mnuSave, &QAction::triggered, this, &TfrmPicture::mnuSaveClick, Qt::QueuedConnection);
+
+    FormCreate();
+}
+
+void TfrmPicture::setCaption(const DocText& caption) {
+    Edit1->setText(docToUi(caption));
+}
+DocText TfrmPicture::caption() const {
+    return uiToDoc(Edit1->text());
+}
+void TfrmPicture::setPicture(const Picture& picture) {
+    Image1->setPicture(picture);
+}
+const Picture& TfrmPicture::picture() const {
+    return Image1->picture();
+}
+
+void TfrmPicture::reject() {
+    done(2);
+}
+
+void TfrmPicture::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    centreOnScreen(*this);
+}
+
+void TfrmPicture::FormCreate() {
+    PictureLoaded = false;
+}
+
+void TfrmPicture::cmdLoadPictureClick() {
+    const std::optional<QString> path =
+        interaction().openFileDialog(this, {jpegFilter(), {}, true});
+    if (!path)
+        return;
+    // Any failure to load leaves the picture as it was, without a word.
+    if (namedAsJpeg(*path)) {
+        try {
+            const Picture loaded = Picture::fromFile(*path);
+            if (!loaded.isEmpty()) {
+                Image1->setPicture(loaded);
+                PictureLoaded = true;
+            }
+        } catch (const CoreError&) {
+        }
+    }
+    if (Edit1->text().isEmpty())
+        Edit1->setText(keepCp1251(fileNamePart(*path)));
+}
+
+void TfrmPicture::mnuLoadClick() {
+    cmdLoadPictureClick();
+}
+
+void TfrmPicture::OKBtnClick() {
+    if (Edit1->text().isEmpty()) {
+        showMessage(this, QStringLiteral("Укажите название рисунка!"), QStringLiteral("Ошибка"),
+                    MsgIcon::Information);
+        Edit1->setFocus();
+        return;
+    }
+    if (!PictureLoaded) {
+        showMessage(this, QStringLiteral("Загрузите рисунок!"), QStringLiteral("Ошибка"),
+                    MsgIcon::Information);
+        cmdLoadPicture->setFocus();
+        return;
+    }
+    done(1);
+}
+
+void TfrmPicture::mnuSaveClick() {
+    const QString c = Edit1->text();
+    const std::optional<QString> chosen = interaction().saveFileDialog(
+        this, {jpegFilter(), endsInJpg(c) ? c : c + QStringLiteral(".jpg"), true});
+    if (!chosen)
+        return;
+    const QString target = endsInJpg(*chosen) ? *chosen : *chosen + QStringLiteral(".jpg");
+    if (QFileInfo::exists(target) &&
+        showMessage(
+            this, QStringLiteral("Файл с таким именем уже существует.\r\nВы хотите его заменить?"),
+            QStringLiteral("Подтверждение"), MsgIcon::Question,
+            MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    const Picture& shown = Image1->picture();
+    if (shown.isEmpty())
+        return;
+    shown.saveToFile(target); // a failure raises, for the application's error report
+}

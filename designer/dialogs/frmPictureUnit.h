@@ -1,0 +1,62 @@
+#pragma once
+// The picture dialog: loads a JPEG file into a preview, takes the picture's caption, refuses OK
+// until it has both, and exports the shown picture to a JPEG file.
+#include "coreUnit.h"
+
+#include <QDialog>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace qorlith {
+class FittedPicture;
+}
+
+class TfrmPicture : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPicture(QWidget* parent = nullptr);
+
+    // The caption in Edit1, as typed (not trimmed).
+    void setCaption(const DocText& caption);
+    DocText caption() const;
+    // The picture shown in Image1; copies share the JPEG bytes.
+    void setPicture(const qorlith::Picture& picture);
+    const qorlith::Picture& picture() const;
+    // Whether Image1 holds a picture the dialog may return. A caller that puts an existing picture
+    // in sets it; nothing in the dialog clears it.
+    void setPictureLoaded(bool loaded) { PictureLoaded = loaded; }
+    bool pictureLoaded() const { return PictureLoaded; }
+
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QPushButton* cmdLoadPicture;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+    QFrame* Panel1;
+    qorlith::FittedPicture* Image1;
+    QMenu* PopupMenu1;
+    QAction* mnuLoad;
+    QAction* N1;
+    QAction* mnuSave;
+
+public slots:
+    void reject() override; // Escape, Cancel and the close box give the result Cancel (2)
+
+private slots:
+    void FormCreate();
+    void cmdLoadPictureClick();
+    void mnuLoadClick();
+    void OKBtnClick();
+    void mnuSaveClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool PictureLoaded = false;
+};

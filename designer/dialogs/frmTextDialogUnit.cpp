@@ -1,0 +1,153 @@
+#include "frmTextDialogUnit.h"
+
+#include "cp1251.h"
+#include "dialogframe.h"
+#include "util.h"
+
+#include <QFrame>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+
+TfrmTextDialog* frmTextDialog = nullptr;
+
+namespace {
+
+// Line breaks of pasted or stored text as the area keeps them: one '\n' each.
+QString toAreaBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+namespace qorlith {
+
+PlainTextArea::PlainTextArea(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(true);
+}
+
+int PlainTextArea::room() const {
+    const QTextCursor cursor = textCursor();
+    const int length = document()->characterCount() - 1; // without the closing paragraph mark
+    return kMaxLength - (length - (cursor.selectionEnd() - cursor.selectionStart()));
+}
+
+void PlainTextArea::keyPressEvent(QKeyEvent* event) {
+    emit keyDown(event->key());
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && typed.front().isPrint();
+    if (lineBreak || printable) {
+        const qsizetype adds = lineBreak ? 1 : typed.size();
+        if ((printable && !isCp1251(typed)) || adds > room()) {
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void PlainTextArea::inputMethodEvent(QInputMethodEvent* event) {
+    const QString commit = event->commitString();
+    QString kept = keepCp1251(commit);
+    kept.truncate(qMax(0, room()));
+    if (kept == commit) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&filtered);
+}
+
+void PlainTextArea::insertFromMimeData(const QMimeData* source) {
+    // Only the plain characters of what is pasted or dropped; formatting never enters the area.
+    if (!source || !source->hasText())
+        return;
+    QString text = toAreaBreaks(keepCp1251(source->text()));
+    text.truncate(qMax(0, room()));
+    if (text.isEmpty())
+        return;
+    textCursor().insertText(text);
+    ensureCursorVisible();
+}
+
+} // namespace qorlith
+
+using qorlith::placeAt;
+
+TfrmTextDialog::TfrmTextDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Текст"));
+    qorlith::makeFixedDialog(*this, 547, 391);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::Box);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    placeAt(*Bevel1, 10, 10, 527, 335);
+
+    RichEdit = new qorlith::PlainTextArea(this);
+    RichEdit->setObjectName(QStringLiteral("RichEdit"));
+    placeAt(*RichEdit, 16, 16, 513, 321);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    placeAt(*OKBtn, 329, 350, 93, 30);
+
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    placeAt(*CancelBtn, 444, 350, 92, 30);
+
+    setTabOrder(RichEdit, OKBtn);
+    setTabOrder(OKBtn, CancelBtn);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(RichEdit, &qorlith::PlainTextArea::keyDown, this, &TfrmTextDialog::RichEditKeyDown);
+}
+
+void TfrmTextDialog::setText(const DocText& text) {
+    RichEdit->setPlainText(toAreaBreaks(qorlith::docToUi(text)));
+}
+
+DocText TfrmTextDialog::text() const {
+    // The raw text keeps no-break spaces (the plain-text export would turn them into blanks); its
+    // block and line separators are the line breaks.
+    QString raw = RichEdit->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    raw.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return qorlith::uiToDoc(raw);
+}
+
+void TfrmTextDialog::reject() {
+    done(2);
+}
+
+void TfrmTextDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    qorlith::centreOnScreen(*this);
+    FormShow();
+}
+
+void TfrmTextDialog::FormShow() {
+    RichEdit->setFocus();
+}
+
+void TfrmTextDialog::RichEditKeyDown(int key) {
+    if (key == Qt::Key_Escape)
+        done(2);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The text dialog: a plain multi-line text area with OK and Cancel, through which the designer
+// takes the text of a new text item and changes that of an existing one.
+#include "coreUnit.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+
+class QFrame;
+class QPushButton;
+
+namespace qorlith {
+
+// A plain text area that admits only what a document text can hold: Windows-1251 characters,
+// no formatting, and at most kMaxLength characters typed or pasted (a line break counts as one).
+// Text set from code is not cut.
+class PlainTextArea : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int kMaxLength = 64 * 1024;
+    explicit PlainTextArea(QWidget* parent = nullptr);
+
+signals:
+    // Every key pressed in the area, before the area handles it.
+    void keyDown(int key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // How many characters may still be inserted in place of the selection.
+    int room() const;
+};
+
+} // namespace qorlith
+
+class TfrmTextDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmTextDialog(QWidget* parent = nullptr);
+
+    // The text of the area as a document text: CR LF shows as one line break (a lone CR or LF as
+    // well) and every line break reads back as CR LF.
+    void setText(const DocText& text);
+    DocText text() const;
+
+    QFrame* Bevel1;
+    qorlith::PlainTextArea* RichEdit;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+
+public slots:
+    void reject() override; // Escape and the close box give the result Cancel (2)
+
+private slots:
+    void FormShow();
+    void RichEditKeyDown(int key);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// The designer's one text dialog, made at start-up right after the main window.
+extern TfrmTextDialog* frmTextDialog;
