@@ -77,9 +77,9 @@ public:
 
     // Selects entry `index` of lstArticles1 from code (-1: none) without running its click handler.
     void selectSection(int index);
-    // Empties lstArticles1, lists SectionTitles, selects the first entry, shows its items and
-    // gives the title its clean form: the step after every load.
-    void ListDocument();
+    // Empties lstArticles1, lists SectionTitles, selects the first entry (if any) and shows its
+    // items: the listing that follows every load attempt.
+    void ListSections();
 
 public slots:
     void FormCreate();
@@ -126,6 +126,7 @@ protected:
 
 private:
     void createControls();
+    void dockToolbars();
     QToolButton* addButton(QToolBar* bar, const QList<QIcon>& icons, int icon, const QString& tip);
 };
 

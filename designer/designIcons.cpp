@@ -1,0 +1,196 @@
+#include "designIcons.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QRadialGradient>
+#include <functional>
+
+namespace qorlith::designer {
+
+namespace {
+
+using Drawing = std::function<void(QPainter&)>;
+
+// Paints a drawing made on a `units` × `units` grid scaled to whatever size is asked for.
+class DrawnIconEngine final : public QIconEngine {
+public:
+    DrawnIconEngine(Drawing drawing, int units) : drawing_(std::move(drawing)), units_(units) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / double(units_), rect.height() / double(units_));
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.4);
+        drawing_(*painter);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new DrawnIconEngine(drawing_, units_); }
+    QString key() const override { return QStringLiteral("qorlith.drawn"); }
+
+private:
+    Drawing drawing_;
+    int units_;
+};
+
+QIcon drawn(Drawing drawing, int units = 16) {
+    return QIcon(new DrawnIconEngine(std::move(drawing), units));
+}
+
+QPen outline(QColor colour = QColor(40, 40, 40), double width = 1.0) {
+    QPen pen(colour, width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+void page(QPainter& p) {
+    QPainterPath sheet;
+    sheet.moveTo(3.5, 1.5);
+    sheet.lineTo(10.5, 1.5);
+    sheet.lineTo(13.5, 4.5);
+    sheet.lineTo(13.5, 14.5);
+    sheet.lineTo(3.5, 14.5);
+    sheet.closeSubpath();
+    p.setPen(outline());
+    p.setBrush(Qt::white);
+    p.drawPath(sheet);
+    p.drawPolyline(QPolygonF({{10.5, 1.5}, {10.5, 4.5}, {13.5, 4.5}}));
+    p.setPen(outline(QColor(90, 110, 160)));
+    for (double y : {6.5, 8.5, 10.5, 12.5})
+        p.drawLine(QPointF(5, y), QPointF(12, y));
+}
+
+void openFolder(QPainter& p) {
+    p.setPen(outline(QColor(120, 90, 10)));
+    p.setBrush(QColor(214, 170, 40));
+    p.drawPolygon(
+        QPolygonF({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {13.5, 5}, {13.5, 13.5}, {1.5, 13.5}}));
+    p.setBrush(QColor(250, 214, 90));
+    p.drawPolygon(QPolygonF({{3.5, 7.5}, {15.5, 7.5}, {13.5, 13.5}, {1.5, 13.5}}));
+}
+
+void floppy(QPainter& p) {
+    p.setPen(outline(QColor(20, 30, 70)));
+    p.setBrush(QColor(45, 70, 150));
+    p.drawPolygon(QPolygonF({{1.5, 1.5}, {13, 1.5}, {14.5, 3}, {14.5, 14.5}, {1.5, 14.5}}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 200, 205));
+    p.drawRect(QRectF(4, 2, 8, 5)); // shutter
+    p.setBrush(QColor(45, 70, 150));
+    p.drawRect(QRectF(9, 3, 2, 3));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(3.5, 9, 9, 5)); // label
+}
+
+void driveWithTick(QPainter& p) {
+    p.setPen(outline());
+    p.setBrush(QColor(190, 190, 190));
+    p.drawRect(QRectF(1.5, 7.5, 13, 6));
+    p.setPen(outline(QColor(70, 70, 70)));
+    p.drawLine(QPointF(3.5, 10.5), QPointF(9.5, 10.5)); // slot
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 200, 40));
+    p.drawEllipse(QRectF(11.5, 9.5, 2, 2)); // lamp
+    QPen tick(QColor(0, 150, 0), 2.2);
+    tick.setCapStyle(Qt::RoundCap);
+    tick.setJoinStyle(Qt::RoundJoin);
+    p.setPen(tick);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({{4, 3.5}, {6.5, 6}, {12, 0.8}}));
+}
+
+void greenTriangle(QPainter& p) {
+    p.setPen(outline(QColor(0, 90, 0)));
+    p.setBrush(QColor(30, 180, 30));
+    p.drawPolygon(QPolygonF({{4.5, 2.5}, {13.5, 8}, {4.5, 13.5}}));
+}
+
+void yellowCard(QPainter& p) {
+    p.setPen(outline(QColor(140, 110, 0)));
+    p.setBrush(QColor(255, 220, 60));
+    p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
+    p.setPen(outline(QColor(170, 130, 0)));
+    p.drawLine(QPointF(4, 6.5), QPointF(12, 6.5));
+    p.drawLine(QPointF(4, 9.5), QPointF(10, 9.5));
+}
+
+Drawing ball(QColor colour) {
+    return [colour](QPainter& p) {
+        QRadialGradient shade(QPointF(6, 6), 8, QPointF(5.5, 5.5));
+        shade.setColorAt(0, colour.lighter(190));
+        shade.setColorAt(0.5, colour);
+        shade.setColorAt(1, colour.darker(160));
+        p.setPen(outline(colour.darker(220)));
+        p.setBrush(shade);
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    };
+}
+
+Drawing arrow(bool up) {
+    return [up](QPainter& p) {
+        QPolygonF shape(
+            {{8, 1.5}, {14, 8}, {10.5, 8}, {10.5, 14.5}, {5.5, 14.5}, {5.5, 8}, {2, 8}});
+        if (!up)
+            for (QPointF& pt : shape)
+                pt.setY(16 - pt.y());
+        p.setPen(outline(QColor(20, 40, 90)));
+        p.setBrush(QColor(60, 100, 200));
+        p.drawPolygon(shape);
+    };
+}
+
+void blackCross(QPainter& p) {
+    QPen pen(Qt::black, 2.6);
+    pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
+    p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+    p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+}
+
+void appIcon(QPainter& p) {
+    p.setPen(outline(Qt::black, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({{8, 10}, {8, 16}, {24, 16}, {24, 22}})); // connector
+    p.setPen(outline(QColor(110, 0, 0)));
+    p.setBrush(QColor(220, 30, 30));
+    p.drawRect(QRectF(2.5, 3.5, 14, 6));
+    p.setPen(outline(QColor(0, 90, 0)));
+    p.setBrush(QColor(40, 180, 40));
+    p.drawRect(QRectF(15.5, 22.5, 14, 6));
+}
+
+} // namespace
+
+QList<QIcon> fileToolbarIcons() {
+    return {drawn(page), drawn(openFolder), drawn(floppy), drawn(driveWithTick),
+            drawn(greenTriangle)};
+}
+
+QList<QIcon> listIcons() {
+    return {drawn(yellowCard),
+            drawn(ball(QColor(40, 80, 220))),
+            drawn(ball(QColor(30, 170, 40))),
+            drawn(ball(QColor(140, 140, 140))),
+            drawn(arrow(true)),
+            drawn(arrow(false)),
+            drawn(blackCross)};
+}
+
+QIcon applicationIcon() {
+    return drawn(appIcon, 32);
+}
+
+} // namespace qorlith::designer

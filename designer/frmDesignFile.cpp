@@ -1,0 +1,143 @@
+// File commands of the main window: New, Open, Save, Save As, Preview and the save prompt on
+// closing.
+#include "frmDesignUnit.h"
+
+#include "interaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+using qorlith::MsgAnswer;
+using qorlith::MsgButtons;
+using qorlith::MsgIcon;
+
+namespace {
+
+const QString kDocumentFilter = QStringLiteral("Qorlith files|*.qorlix");
+const QString kDocumentExtension = QStringLiteral(".qorlix");
+const QString kSaveQuestion =
+    QStringLiteral("В файл были внесены изменения, вы хотите их сохранить?");
+
+QString viewerProgram() {
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("qorlithShow.exe");
+#else
+    const QString name = QStringLiteral("qorlithShow");
+#endif
+    return QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+}
+
+// Puts CurrentDocumentPath back when it goes out of scope.
+class DocumentPathKept {
+public:
+    DocumentPathKept() : saved_(CurrentDocumentPath) {}
+    ~DocumentPathKept() { CurrentDocumentPath = saved_; }
+    DocumentPathKept(const DocumentPathKept&) = delete;
+    DocumentPathKept& operator=(const DocumentPathKept&) = delete;
+
+private:
+    QString saved_;
+};
+
+} // namespace
+
+void TfrmDesign::cmdFileNewClick() {
+    qorlith::interaction().startDetached(QCoreApplication::applicationFilePath(), {});
+}
+
+void TfrmDesign::cmdFileOpenClick() {
+    if (IsModified()) {
+        switch (qorlith::showMessage(this, kSaveQuestion, QStringLiteral("Сохранение"),
+                                     MsgIcon::Question, MsgButtons::YesNoCancel)) {
+        case MsgAnswer::Yes:
+            cmdFileSaveClick();
+            // Edits that could not be saved are not thrown away by the load.
+            if (IsModified())
+                return;
+            break;
+        case MsgAnswer::No:
+            break;
+        default:
+            return;
+        }
+    }
+    const std::optional<QString> path =
+        qorlith::interaction().openFileDialog(this, {kDocumentFilter, {}, false});
+    if (!path)
+        return;
+    const QString titleBefore = windowTitle();
+    selectSection(-1);
+    ListSections(); // nothing listed while the load runs
+    bool loaded = false;
+    try {
+        loaded = LoadDocument(*path);
+    } catch (...) {
+        // The reader left the document as it was: show it again before the error is reported.
+        ListSections();
+        throw;
+    }
+    if (!loaded)
+        qorlith::showOpenFailed(this);
+    ListSections();
+    if (loaded)
+        SetCleanTitle();
+    else
+        setWindowTitle(titleBefore); // the document in memory, and its state, are unchanged
+}
+
+void TfrmDesign::cmdFileSaveClick() {
+    if (CurrentDocumentPath.isEmpty()) {
+        cmdFileSaveAsClick();
+        return;
+    }
+    if (SaveDocument(CurrentDocumentPath))
+        SetCleanTitle();
+    else
+        qorlith::showSaveFailed(this);
+}
+
+void TfrmDesign::cmdFileSaveAsClick() {
+    const std::optional<QString> chosen =
+        qorlith::interaction().saveFileDialog(this, {kDocumentFilter, {}, false});
+    if (!chosen)
+        return;
+    QString path = *chosen;
+    if (!path.endsWith(kDocumentExtension, Qt::CaseSensitive))
+        path += kDocumentExtension;
+    if (QFileInfo::exists(path) &&
+        qorlith::showMessage(
+            this, QStringLiteral("Файл с таким именем уже существует\n\rХотите его заменить"),
+            QStringLiteral("Сохранение"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    if (SaveDocument(path))
+        SetCleanTitle();
+    else
+        qorlith::showSaveFailed(this);
+}
+
+void TfrmDesign::cmdFileRunClick() {
+    const DocumentPathKept kept;
+    const QString previewPath = QDir::toNativeSeparators(
+        QFileInfo(QDir(qorlith::dataFolder()).filePath(QStringLiteral("tmp"))).absoluteFilePath());
+    if (SaveDocument(previewPath))
+        qorlith::interaction().startDetached(viewerProgram(), {previewPath});
+    else
+        qorlith::showSaveFailed(this);
+}
+
+bool TfrmDesign::FormClose() {
+    if (!IsModified())
+        return true;
+    switch (qorlith::showMessage(this, kSaveQuestion, QStringLiteral("Выход"), MsgIcon::Question,
+                                 MsgButtons::YesNoCancel)) {
+    case MsgAnswer::Yes:
+        cmdFileSaveClick();
+        // Closing now would lose the edits that could not be saved.
+        return !IsModified();
+    case MsgAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}

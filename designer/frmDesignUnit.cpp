@@ -1,0 +1,434 @@
+#include "frmDesignUnit.h"
+
+#include "designIcons.h"
+#include "interaction.h"
+#include "util.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#if __has_include(<frmTextDialogUnit.h>)
+#include <frmTextDialogUnit.h>
+#define QORLITH_HAVE_TEXT_DIALOG 1
+#endif
+
+using qorlith::docToUi;
+using qorlith::px120;
+
+TfrmDesign* frmDesign = nullptr;
+
+namespace {
+
+// Row data of ListView beside the shown text.
+constexpr int kCaptionRole = Qt::UserRole;       // the caption's document bytes
+constexpr int kKindRole = Qt::UserRole + 1;      // the item kind
+constexpr int kReferenceRole = Qt::UserRole + 2; // the picture reference as decimal text
+
+// Suspends drawing of a window for as long as it lives, resuming it on every way out.
+class DrawingSuspended {
+public:
+    explicit DrawingSuspended(QWidget* window)
+        : window_(window), wasEnabled_(window->updatesEnabled()) {
+        window_->setUpdatesEnabled(false);
+    }
+    ~DrawingSuspended() { window_->setUpdatesEnabled(wasEnabled_); }
+    DrawingSuspended(const DrawingSuspended&) = delete;
+    DrawingSuspended& operator=(const DrawingSuspended&) = delete;
+
+private:
+    QWidget* window_;
+    bool wasEnabled_;
+};
+
+// A fixed gap between toolbar buttons.
+QWidget* gap(QWidget* parent) {
+    auto* spacer = new QWidget(parent);
+    spacer->setFixedWidth(px120(8));
+    return spacer;
+}
+
+} // namespace
+
+TfrmDesign::TfrmDesign(QWidget* parent) : QMainWindow(parent) {
+    createControls();
+    FormCreate();
+}
+
+TfrmDesign::~TfrmDesign() {
+    if (frmDesign == this)
+        frmDesign = nullptr;
+}
+
+QToolButton* TfrmDesign::addButton(QToolBar* bar, const QList<QIcon>& icons, int icon,
+                                   const QString& tip) {
+    auto* button = new QToolButton(bar);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIcon(icons.value(icon));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(button);
+    return button;
+}
+
+void TfrmDesign::createControls() {
+    ImageList1 = qorlith::designer::fileToolbarIcons();
+    ImageList2 = qorlith::designer::listIcons();
+    setWindowIcon(qorlith::designer::applicationIcon());
+
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    font.setPixelSize(px120(13));
+    setFont(font);
+    resize(px120(723), px120(481));
+
+    const QSize iconSize(16, 16);
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(iconSize);
+    ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, ToolBar);
+    cmdFileNew = addButton(ToolBar, ImageList1, 0, QStringLiteral("Новый"));
+    ToolBar->addWidget(gap(ToolBar));
+    cmdFileOpen = addButton(ToolBar, ImageList1, 1, QStringLiteral("Открыть"));
+    ToolBar->addWidget(gap(ToolBar));
+    cmdFileSave = addButton(ToolBar, ImageList1, 2, QStringLiteral("Сохранить"));
+    cmdFileSaveAs = addButton(ToolBar, ImageList1, 3, QStringLiteral("Сохранить как"));
+    ToolBar->addWidget(gap(ToolBar));
+    cmdFileRun = addButton(ToolBar, ImageList1, 4, QStringLiteral("Просмотр"));
+
+    SplitterV = new QSplitter(Qt::Horizontal, this);
+    SplitterV->setObjectName(QStringLiteral("SplitterV"));
+    SplitterV->setHandleWidth(8);
+    SplitterV->setChildrenCollapsible(false);
+    SplitterV->setOpaqueResize(true);
+    setCentralWidget(SplitterV);
+
+    panelListLeft = new QWidget(SplitterV);
+    panelListLeft->setObjectName(QStringLiteral("panelListLeft"));
+    panelListLeft->setMinimumWidth(1);
+    panelListClient = new QWidget(SplitterV);
+    panelListClient->setObjectName(QStringLiteral("panelListClient"));
+    panelListClient->setMinimumWidth(1);
+    SplitterV->addWidget(panelListLeft);
+    SplitterV->addWidget(panelListClient);
+    // The left panel keeps its width when the window is resized; only the splitter changes it.
+    SplitterV->setStretchFactor(0, 0);
+    SplitterV->setStretchFactor(1, 1);
+    SplitterV->setSizes({px120(177), width() - px120(177) - SplitterV->handleWidth()});
+
+    tbrSplashArticles = new QToolBar(panelListLeft);
+    tbrSplashArticles->setObjectName(QStringLiteral("tbrSplashArticles"));
+    tbrSplashArticles->setIconSize(iconSize);
+    tbrSplashArticles->setStyleSheet(QStringLiteral("QToolBar { border: none; }"));
+    cmdSplashAdd = addButton(tbrSplashArticles, ImageList2, 0, QStringLiteral("Создать раздел"));
+    tbrSplashArticles->addWidget(gap(tbrSplashArticles));
+    cmdSplashMoveUp = addButton(tbrSplashArticles, ImageList2, 4, QStringLiteral("Вверх"));
+    cmdSplashMoveDown = addButton(tbrSplashArticles, ImageList2, 5, QStringLiteral("Вниз"));
+    tbrSplashArticles->addWidget(gap(tbrSplashArticles));
+    cmdSplashDelete = addButton(tbrSplashArticles, ImageList2, 6, QStringLiteral("Удалить раздел"));
+
+    lstArticles1 = new QListWidget(panelListLeft);
+    lstArticles1->setObjectName(QStringLiteral("lstArticles1"));
+    lstArticles1->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstArticles1->setSortingEnabled(false);
+    lstArticles1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstArticles1->setFrameShape(QFrame::Box);
+    lstArticles1->setFrameShadow(QFrame::Plain);
+
+    tbrListClient = new QToolBar(panelListClient);
+    tbrListClient->setObjectName(QStringLiteral("tbrListClient"));
+    tbrListClient->setIconSize(iconSize);
+    tbrListClient->setStyleSheet(QStringLiteral("QToolBar { border: none; }"));
+    cmdListAddHeader =
+        addButton(tbrListClient, ImageList2, 1, QStringLiteral("Добавить заголовок"));
+    cmdListAddText = addButton(tbrListClient, ImageList2, 2, QStringLiteral("Добавить текст"));
+    cmdListAddPicture =
+        addButton(tbrListClient, ImageList2, 3, QStringLiteral("Добавить картинку"));
+    tbrListClient->addWidget(gap(tbrListClient));
+    cmdListMoveUp = addButton(tbrListClient, ImageList2, 4, QStringLiteral("Вверх"));
+    cmdListMoveDown = addButton(tbrListClient, ImageList2, 5, QStringLiteral("Вниз"));
+    tbrListClient->addWidget(gap(tbrListClient));
+    cmdListDelete = addButton(tbrListClient, ImageList2, 6, QStringLiteral("Удалить"));
+
+    ListView = new QTreeWidget(panelListClient);
+    ListView->setObjectName(QStringLiteral("ListView"));
+    ListView->setColumnCount(1);
+    ListView->setHeaderLabels({QStringLiteral("FULLNAME")});
+    ListView->setHeaderHidden(true);
+    ListView->setRootIsDecorated(false);
+    ListView->setItemsExpandable(false);
+    ListView->setUniformRowHeights(true);
+    ListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView->setIconSize(iconSize);
+    ListView->setFrameShape(QFrame::Box);
+    ListView->setFrameShadow(QFrame::Plain);
+    ListView->setStyleSheet(
+        QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); }"));
+
+    panelListLeft->installEventFilter(this);
+    panelListClient->installEventFilter(this);
+    lstArticles1->viewport()->installEventFilter(this);
+    ListView->viewport()->installEventFilter(this);
+    ListView->installEventFilter(this);
+
+    connect(SplitterV, &QSplitter::splitterMoved, this, &TfrmDesign::SplitterVMoved);
+    connect(lstArticles1, &QListWidget::itemSelectionChanged, this, &TfrmDesign::lstArticles1Click);
+
+    const std::pair<QToolButton*, void (TfrmDesign::*)()> commands[] = {
+        {cmdFileNew, &TfrmDesign::cmdFileNewClick},
+        {cmdFileOpen, &TfrmDesign::cmdFileOpenClick},
+        {cmdFileSave, &TfrmDesign::cmdFileSaveClick},
+        {cmdFileSaveAs, &TfrmDesign::cmdFileSaveAsClick},
+        {cmdFileRun, &TfrmDesign::cmdFileRunClick},
+        {cmdSplashAdd, &TfrmDesign::cmdSplashAddClick},
+        {cmdSplashMoveUp, &TfrmDesign::cmdSplashMoveUpClick},
+        {cmdSplashMoveDown, &TfrmDesign::cmdSplashMoveDownClick},
+        {cmdSplashDelete, &TfrmDesign::cmdSplashDeleteClick},
+        {cmdListAddHeader, &TfrmDesign::cmdListAddHeaderClick},
+        {cmdListAddText, &TfrmDesign::cmdListAddTextClick},
+        {cmdListAddPicture, &TfrmDesign::cmdListAddPictureClick},
+        {cmdListMoveUp, &TfrmDesign::cmdListMoveUpClick},
+        {cmdListMoveDown, &TfrmDesign::cmdListMoveDownClick},
+        {cmdListDelete, &TfrmDesign::cmdListDeleteClick},
+    };
+    for (const auto& [button, handler] : commands)
+        connect(button, &QToolButton::clicked, this, handler);
+
+    // The file commands' usual keys, on the whole window.
+    const std::pair<QKeySequence, void (TfrmDesign::*)()> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_N), &TfrmDesign::cmdFileNewClick},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), &TfrmDesign::cmdFileOpenClick},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), &TfrmDesign::cmdFileSaveClick},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfrmDesign::cmdFileSaveAsClick},
+        {QKeySequence(Qt::Key_F5), &TfrmDesign::cmdFileRunClick},
+    };
+    for (const auto& [sequence, handler] : keys)
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this, handler);
+}
+
+void TfrmDesign::FormCreate() {
+    BaseTitle = QStringLiteral("Qorlith Studio");
+    setWindowTitle(BaseTitle);
+}
+
+void TfrmDesign::dockToolbars() {
+    tbrSplashArticles->setGeometry(0, 0, panelListLeft->width(),
+                                   tbrSplashArticles->sizeHint().height());
+    tbrListClient->setGeometry(0, 0, panelListClient->width(), tbrListClient->sizeHint().height());
+}
+
+void TfrmDesign::FormResize() {
+    dockToolbars();
+    // Negative results of narrow panels are kept at zero.
+    const int leftTop = tbrSplashArticles->y() + tbrSplashArticles->height() + 5;
+    lstArticles1->setGeometry(5, leftTop, qMax(0, panelListLeft->width() - 5 - 5),
+                              qMax(0, panelListLeft->height() - leftTop - 5));
+    const int clientTop = tbrListClient->y() + tbrListClient->height() + 5;
+    ListView->setGeometry(5, clientTop, qMax(0, panelListClient->width() - 5 - 5),
+                          qMax(0, panelListClient->height() - clientTop - 5));
+    ListView->setColumnWidth(0, qMax(0, ListView->width() - 50));
+}
+
+void TfrmDesign::SplitterVMoved() {
+    FormResize();
+}
+
+void TfrmDesign::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+bool TfrmDesign::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == panelListLeft || watched == panelListClient) &&
+        event->type() == QEvent::Resize) {
+        FormResize(); // window resizes and splitter moves both end here
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == lstArticles1->viewport()) {
+            lstArticles1DblClick();
+            return true;
+        }
+        if (watched == ListView->viewport()) {
+            ListViewDblClick();
+            return true;
+        }
+    } else if (watched == ListView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        ListViewKeyDown(key);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmDesign::ListViewKeyDown(int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        ListViewDblClick();
+}
+
+void TfrmDesign::lstArticles1Click() {
+    ShowSectionItems();
+}
+
+void TfrmDesign::closeEvent(QCloseEvent* event) {
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// --- Titles
+
+void TfrmDesign::SetCleanTitle() {
+    setWindowTitle(BaseTitle + QStringLiteral(" - ") + qorlith::fileNamePart(CurrentDocumentPath));
+}
+
+void TfrmDesign::SetModifiedTitle() {
+    setWindowTitle(BaseTitle + QStringLiteral(" - ") + qorlith::fileNamePart(CurrentDocumentPath) +
+                   QStringLiteral(" *"));
+}
+
+bool TfrmDesign::IsModified() const {
+    return windowTitle().contains(QLatin1Char('*'));
+}
+
+// --- Lists
+
+int TfrmDesign::currentSection() const {
+    const QModelIndexList selected = lstArticles1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
+}
+
+void TfrmDesign::selectSection(int index) {
+    const QSignalBlocker quiet(lstArticles1);
+    if (index < 0 || index >= lstArticles1->count()) {
+        lstArticles1->clearSelection();
+        return;
+    }
+    lstArticles1->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void TfrmDesign::ListSections() {
+    {
+        const QSignalBlocker quiet(lstArticles1);
+        lstArticles1->clear();
+        for (const DocText& title : SectionTitles)
+            lstArticles1->addItem(docToUi(title));
+    }
+    if (lstArticles1->count() > 0)
+        selectSection(0);
+    ShowSectionItems();
+}
+
+void TfrmDesign::ShowSectionItems() {
+    const DrawingSuspended suspended(this);
+    ListView->clear();
+    const int s = currentSection();
+    if (s < 0 || s >= SectionItems.size())
+        return;
+    for (const DocumentItem& item : SectionItems.at(s))
+        appendRow(item.kind, item.caption, QString::number(item.pictureRef));
+    ListView->clearSelection();
+}
+
+int TfrmDesign::currentRow() const {
+    const QModelIndexList selected = ListView->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
+}
+
+int TfrmDesign::rowCount() const {
+    return ListView->topLevelItemCount();
+}
+
+int TfrmDesign::appendRow(ItemKind kind, const DocText& caption, const QString& reference) {
+    ListView->addTopLevelItem(new QTreeWidgetItem());
+    const int row = rowCount() - 1;
+    setRow(row, kind, caption, reference);
+    return row;
+}
+
+void TfrmDesign::setRow(int row, ItemKind kind, const DocText& caption, const QString& reference) {
+    QTreeWidgetItem* item = ListView->topLevelItem(row);
+    if (!item)
+        return;
+    item->setText(0, docToUi(caption));
+    item->setData(0, kCaptionRole, caption);
+    item->setData(0, kKindRole, kind);
+    item->setData(0, kReferenceRole, reference);
+    // Only the three known kinds have an icon of their own.
+    item->setIcon(0, kind >= ikHeader && kind <= ikPicture ? ImageList2.value(kind) : QIcon());
+}
+
+void TfrmDesign::removeRow(int row) {
+    delete ListView->takeTopLevelItem(row);
+}
+
+void TfrmDesign::selectRow(int row) {
+    QTreeWidgetItem* item = row >= 0 ? ListView->topLevelItem(row) : nullptr;
+    if (!item) {
+        ListView->clearSelection();
+        return;
+    }
+    ListView->setCurrentItem(item, 0,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+ItemKind TfrmDesign::rowKind(int row) const {
+    const QTreeWidgetItem* item = ListView->topLevelItem(row);
+    return item ? item->data(0, kKindRole).toInt() : 0;
+}
+
+DocText TfrmDesign::rowCaption(int row) const {
+    const QTreeWidgetItem* item = ListView->topLevelItem(row);
+    return item ? item->data(0, kCaptionRole).toByteArray() : DocText();
+}
+
+QString TfrmDesign::rowReference(int row) const {
+    const QTreeWidgetItem* item = ListView->topLevelItem(row);
+    return item ? item->data(0, kReferenceRole).toString() : QString();
+}
+
+// --- Picture slots
+
+void ReleasePictureSlotIfUnreferenced(qint32 slot) {
+    if (slot < 0 || slot >= Pictures.size())
+        return;
+    for (const QList<DocumentItem>& items : SectionItems)
+        for (const DocumentItem& item : items)
+            if (item.kind == ikPicture && item.pictureRef == slot)
+                return;
+    if (slot < PictureInUse.size())
+        PictureInUse[slot] = false;
+    Pictures[slot] = qorlith::Picture();
+}
+
+// --- Start-up
+
+void StartDesigner(const QStringList& arguments) {
+    frmDesign = new TfrmDesign();
+#ifdef QORLITH_HAVE_TEXT_DIALOG
+    frmTextDialog = new TfrmTextDialog(frmDesign);
+#endif
+    if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
+        if (!LoadDocument(arguments.constFirst()))
+            qorlith::showOpenFailed(frmDesign);
+        frmDesign->ListSections();
+        frmDesign->SetCleanTitle();
+    }
+    frmDesign->show();
+}

@@ -1,0 +1,15 @@
+// qorlithStudio: the slide document designer.
+#include "app.h"
+#include "frmDesignUnit.h"
+
+#include <QStringList>
+
+int main(int argc, char** argv) {
+    qorlith::Application app(argc, argv, QStringLiteral("Qorlith Studio"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QORLITH_STUDIO_VERSION));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst(); // the program itself
+    const int code = qorlith::runGuarded([&] { StartDesigner(arguments); });
+    delete frmDesign;
+    return code;
+}
