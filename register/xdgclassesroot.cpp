@@ -56,14 +56,14 @@ QString escapeString(const QString& text) {
     return out;
 }
 
-// The program of a command value `"<program>" "%1"`; empty when the value has another form.
+// The program of a command value `"<program>" "%1"`; empty when the value has another form. The
+// program is taken up to the last quote, as a path here may itself hold quotes.
 QString commandProgram(const QString& command) {
-    if (!command.startsWith(QLatin1Char('"')))
+    const QLatin1String tail("\" \"%1\"");
+    if (!command.startsWith(QLatin1Char('"')) || !command.endsWith(tail) ||
+        command.size() <= tail.size() + 1)
         return {};
-    const qsizetype end = command.indexOf(QLatin1Char('"'), 1);
-    if (end < 2 || command.mid(end + 1).trimmed() != QLatin1String("\"%1\""))
-        return {};
-    return command.mid(1, end - 1);
+    return command.mid(1, command.size() - tail.size() - 1);
 }
 
 QString desktopIdOf(const QString& program) {
