@@ -129,10 +129,19 @@ void WriteCodedString(QIODevice& stream, const DocText& text) {
 }
 
 DocText ReadCodedString(QIODevice& stream, qint32 count) {
-    if (count <= 0)
-        return {};
-    const QByteArray words = stream.read(qint64(count) * 4);
-    return charWordsToText(words.constData(), qint32(words.size() / 4));
+    // Read in pieces: QIODevice::read(n) sets aside n bytes up front, and a count taken from a
+    // file may announce far more than the stream holds.
+    constexpr qint32 kPieceWords = 16384;
+    DocText text;
+    while (text.size() < count) {
+        const qint32 want = qMin(kPieceWords, count - qint32(text.size()));
+        const QByteArray words = stream.read(qint64(want) * 4);
+        const qint32 got = qint32(words.size() / 4);
+        text += charWordsToText(words.constData(), got);
+        if (got < want)
+            break;
+    }
+    return text;
 }
 
 namespace qorlith {

@@ -1,0 +1,387 @@
+// The reader against real documents broken in the ways files get broken: cut short, counts
+// overwritten, references out of range, a signature in another case, a body of garbage. Each gives
+// false (or loads, where the file is still valid) and leaves the model as it was.
+#include "coreUnit.h"
+#include "jpegfixtures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+using namespace qorlith;
+using namespace qorlith::test;
+
+namespace {
+
+// Writes a document the way the format lays it out and records where each number lies, so
+// tests can overwrite one field of a real file.
+class FileWriter {
+public:
+    QByteArray bytes;
+    QMap<QString, qsizetype> fields;
+
+    void word(const QString& field, qint32 v) {
+        if (!field.isEmpty())
+            fields.insert(field, bytes.size());
+        char b[4];
+        qToLittleEndian(v, b);
+        bytes.append(b, 4);
+    }
+    void sized(const QString& field, qint32 v) {
+        word(QStringLiteral("size field of ") + field, 4);
+        word(field, v);
+    }
+    void text(const QString& field, const QByteArray& t) {
+        word(field, qint32(t.size()));
+        for (char c : t)
+            bytes += QByteArray(1, c) + QByteArray(3, '\0');
+    }
+    void document(const DocumentModel& doc) {
+        text(QStringLiteral("signature count"), "qorlithShow");
+        sized(QStringLiteral("sections"), qint32(doc.SectionTitles.size()));
+        sized(QStringLiteral("pictures"), qint32(doc.Pictures.size()));
+        for (qsizetype j = 0; j < doc.SectionTitles.size(); ++j) {
+            text(QStringLiteral("title %1").arg(j), doc.SectionTitles[j]);
+            sized(QStringLiteral("items %1").arg(j), qint32(doc.SectionItems[j].size()));
+            for (qsizetype n = 0; n < doc.SectionItems[j].size(); ++n) {
+                const DocumentItem& item = doc.SectionItems[j][n];
+                const QString at = QStringLiteral(" %1.%2").arg(j).arg(n);
+                sized(QStringLiteral("kind") + at, item.kind);
+                text(QStringLiteral("caption") + at, item.caption);
+                if (item.kind == ikPicture)
+                    sized(QStringLiteral("reference") + at, item.pictureRef);
+            }
+        }
+        for (qsizetype k = 0; k < doc.Pictures.size(); ++k) {
+            const QByteArrayView data = doc.Pictures[k].jpegData().view();
+            word(QStringLiteral("length %1").arg(k), qint32(data.size()));
+            bytes += data;
+        }
+    }
+};
+
+// Two sections with pictures, an empty section with an empty title, a progressive and an empty
+// picture: a small document with every kind of record.
+DocumentModel sampleDocument() {
+    DocumentModel doc;
+    doc.SectionTitles = {"\xd0\xe0\xe7\xe4\xe5\xeb", "", "S3"};
+    doc.SectionItems = {{DocumentItem{ikHeader, "H", 0}, DocumentItem{ikPicture, "p0", 0},
+                         DocumentItem{ikText, "a\r\nb", 0}},
+                        {},
+                        {DocumentItem{ikPicture, "", 1}, DocumentItem{ikPicture, "again", 0}}};
+    doc.Pictures = {Picture::fromJpeg(makeJpeg(24, 16, Qt::blue)),
+                    Picture::fromJpeg(makeJpeg(16, 16, Qt::green, JpegKind::Progressive)),
+                    Picture::fromJpeg(QByteArray())};
+    doc.PictureInUse = {true, true, true};
+    return doc;
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The model a failed load must leave alone.
+void setOldModel() {
+    Document = DocumentModel();
+    SectionTitles = {"old"};
+    SectionItems = {{DocumentItem{ikText, "kept", 0}}};
+    CurrentDocumentPath = QStringLiteral("old.qorlix");
+}
+
+bool isOldModel() {
+    return SectionTitles == QList<DocText>{"old"} && SectionItems.size() == 1 &&
+           SectionItems[0] == QList<DocumentItem>{DocumentItem{ikText, "kept", 0}} &&
+           Pictures.isEmpty() && PictureInUse.isEmpty() &&
+           CurrentDocumentPath == QStringLiteral("old.qorlix");
+}
+
+// What a loaded document must satisfy whatever the file held.
+bool keepsInvariants() {
+    if (SectionItems.size() != SectionTitles.size() || PictureInUse.size() != Pictures.size())
+        return false;
+    for (const auto& items : SectionItems)
+        for (const DocumentItem& item : items)
+            if (item.kind == ikPicture &&
+                (item.pictureRef < 0 || item.pictureRef >= Pictures.size()))
+                return false;
+    return true;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QORLITH_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QORLITH_ADDRESS_SANITIZER
+#endif
+#endif
+
+// Lowers the data segment limit to what the process uses now plus `headroom`, for its lifetime.
+// Sanitizer builds keep their vast shadow mappings under this limit, so there it does nothing.
+class DataLimit {
+public:
+    explicit DataLimit(qint64 headroom) {
+#ifdef QORLITH_ADDRESS_SANITIZER
+        Q_UNUSED(headroom);
+        return;
+#endif
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly) || getrlimit(RLIMIT_DATA, &old_) != 0)
+            return;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmData:")) {
+                const qint64 used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+                rlimit lowered = old_;
+                lowered.rlim_cur = rlim_t(used + headroom);
+                set_ = setrlimit(RLIMIT_DATA, &lowered) == 0;
+            }
+    }
+    ~DataLimit() {
+        if (set_)
+            setrlimit(RLIMIT_DATA, &old_);
+    }
+    DataLimit(const DataLimit&) = delete;
+    DataLimit& operator=(const DataLimit&) = delete;
+
+private:
+    rlimit old_{};
+    bool set_ = false;
+};
+
+enum class Outcome { Loads, Rejected, NotDocument, Either };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+
+class TestBrokenFiles : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    DocumentModel sample;
+    QByteArray sampleBytes;
+    QMap<QString, qsizetype> fields;
+    int notDocumentReports = 0;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Loads `bytes` over the old model; false when the load was refused (returned false or raised).
+    struct Result {
+        bool loaded = false;
+        bool raised = false;
+    };
+    Result load(const QByteArray& bytes) {
+        setOldModel();
+        notDocumentReports = 0;
+        const QString p = path(QStringLiteral("broken.qorlix"));
+        if (!writeAll(p, bytes))
+            qFatal("cannot write the test file");
+        Result r;
+        try {
+            r.loaded = LoadDocument(p);
+        } catch (const CoreError&) {
+            r.raised = true;
+        }
+        return r;
+    }
+
+    QByteArray withWord(qsizetype at, qint32 value) const {
+        QByteArray b = sampleBytes;
+        qToLittleEndian(value, b.data() + at);
+        return b;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        QVERIFY(writeAll(path(QStringLiteral("template.jpg")), makeJpeg(8, 8)));
+        setDataFolderForTesting(dir.path());
+        setNotDocumentReporter([this] { ++notDocumentReports; });
+        sample = sampleDocument();
+        FileWriter w;
+        w.document(sample);
+        sampleBytes = w.bytes;
+        fields = w.fields;
+        // The layout recorded here is the writer's own.
+        Document = sample;
+        QVERIFY(SaveDocument(path(QStringLiteral("sample.qorlix"))));
+        QCOMPARE(readAll(path(QStringLiteral("sample.qorlix"))), sampleBytes);
+    }
+    void cleanupTestCase() { setNotDocumentReporter(nullptr); }
+
+    void wholeSampleLoads() {
+        const Result r = load(sampleBytes);
+        QVERIFY(r.loaded);
+        QCOMPARE(SectionTitles, sample.SectionTitles);
+        QCOMPARE(SectionItems, sample.SectionItems);
+        QCOMPARE(Pictures.size(), 3);
+    }
+
+    // Every prefix of the file is refused without an error raised; only those too short to hold
+    // the signature are reported as not being documents.
+    void everyTruncationIsRefused() {
+        for (qsizetype length = 0; length < sampleBytes.size(); ++length) {
+            const Result r = load(sampleBytes.left(length));
+            const QByteArray at = "length " + QByteArray::number(length);
+            QVERIFY2(!r.loaded && !r.raised, at.constData());
+            QVERIFY2(isOldModel(), at.constData());
+            QVERIFY2(notDocumentReports == (length < 48 ? 1 : 0), at.constData());
+        }
+    }
+
+    void overwrittenNumbers_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<qint32>("value");
+        QTest::addColumn<Outcome>("outcome");
+        const qint32 max = 2147483647;
+        for (qint32 v : {-1, max}) {
+            const char* name = v < 0 ? "-1" : "max";
+            auto row = [&](const QString& field, Outcome outcome) {
+                QVERIFY2(fields.contains(field), qPrintable(field));
+                QTest::addRow("%s = %s", qPrintable(field), name) << field << v << outcome;
+            };
+            row(QStringLiteral("signature count"), Outcome::NotDocument);
+            for (const QString& f :
+                 {QStringLiteral("sections"), QStringLiteral("pictures"), QStringLiteral("items 0"),
+                  QStringLiteral("items 1"), QStringLiteral("items 2"), QStringLiteral("length 0"),
+                  QStringLiteral("length 1"), QStringLiteral("length 2"),
+                  QStringLiteral("reference 0.1"), QStringLiteral("reference 2.0")})
+                row(f, Outcome::Rejected);
+            // A text count below zero is the empty text, so the words that followed it are read
+            // as the next fields: the result depends on what they hold.
+            for (const QString& f : {QStringLiteral("title 0"), QStringLiteral("title 2"),
+                                     QStringLiteral("caption 0.0"), QStringLiteral("caption 0.2"),
+                                     QStringLiteral("caption 2.1")})
+                row(f, v < 0 ? Outcome::Either : Outcome::Rejected);
+            // Already empty, the text stays empty.
+            row(QStringLiteral("title 1"), v < 0 ? Outcome::Loads : Outcome::Rejected);
+            row(QStringLiteral("caption 2.0"), v < 0 ? Outcome::Loads : Outcome::Rejected);
+            // Size fields are not looked at.
+            for (const QString& f :
+                 {QStringLiteral("size field of sections"),
+                  QStringLiteral("size field of pictures"), QStringLiteral("size field of items 2"),
+                  QStringLiteral("size field of kind 0.1"),
+                  QStringLiteral("size field of reference 2.1")})
+                row(f, Outcome::Loads);
+        }
+        QTest::newRow("reference = P")
+            << QStringLiteral("reference 0.1") << qint32(3) << Outcome::Rejected;
+        QTest::newRow("reference = P - 1")
+            << QStringLiteral("reference 0.1") << qint32(2) << Outcome::Loads;
+        QTest::newRow("fewer pictures than referenced")
+            << QStringLiteral("pictures") << qint32(1) << Outcome::Rejected;
+        // The later sections are then read as picture records: garbage JPEG data, or too short.
+        QTest::newRow("fewer sections")
+            << QStringLiteral("sections") << qint32(1) << Outcome::Either;
+    }
+    void overwrittenNumbers() {
+        QFETCH(QString, field);
+        QFETCH(qint32, value);
+        QFETCH(Outcome, outcome);
+        const Result r = load(withWord(fields.value(field), value));
+        switch (outcome) {
+        case Outcome::Loads:
+            QVERIFY(r.loaded);
+            QCOMPARE(SectionTitles, sample.SectionTitles);
+            QCOMPARE(SectionItems.size(), sample.SectionItems.size());
+            QCOMPARE(Pictures.size(), sample.Pictures.size());
+            break;
+        case Outcome::Rejected:
+            QVERIFY(!r.loaded && !r.raised);
+            QCOMPARE(notDocumentReports, 0);
+            QVERIFY(isOldModel());
+            break;
+        case Outcome::NotDocument:
+            QVERIFY(!r.loaded && !r.raised);
+            QCOMPARE(notDocumentReports, 1);
+            QVERIFY(isOldModel());
+            break;
+        case Outcome::Either:
+            QCOMPARE(notDocumentReports, 0);
+            if (r.loaded)
+                QVERIFY(keepsInvariants());
+            else
+                QVERIFY(isOldModel());
+            break;
+        }
+    }
+
+    void signatures_data() {
+        QTest::addColumn<QByteArray>("signature");
+        QTest::addColumn<bool>("isDocument");
+        auto coded = [](const QByteArray& text, qint32 count, char upper) {
+            QByteArray b(4, '\0');
+            qToLittleEndian(count, b.data());
+            for (char c : text)
+                b += QByteArray(1, c) + QByteArray(3, upper);
+            return b;
+        };
+        QTest::newRow("all capitals") << coded("QORLITHSHOW", 11, 0) << false;
+        QTest::newRow("all small") << coded("qorlithshow", 11, 0) << false;
+        QTest::newRow("one more character") << coded("qorlithShow!", 12, 0) << false;
+        QTest::newRow("count 10") << coded("qorlithSho", 10, 0) << false;
+        QTest::newRow("upper bytes set") << coded("qorlithShow", 11, 0x7f) << true;
+    }
+    void signatures() {
+        QFETCH(QByteArray, signature);
+        QFETCH(bool, isDocument);
+        const Result r = load(signature + sampleBytes.mid(48));
+        QCOMPARE(r.loaded, isDocument);
+        QCOMPARE(notDocumentReports, isDocument ? 0 : 1);
+        if (!isDocument)
+            QVERIFY(isOldModel());
+    }
+
+    // Bodies of random bytes behind a good signature, and the sample's own body with random bytes
+    // overwritten: refused or loaded, never read past the end, never a broken model.
+    void garbageBodies() {
+        QRandomGenerator random(20261215);
+        for (int round = 0; round < 400; ++round) {
+            QByteArray bytes = sampleBytes.left(48);
+            if (round % 2 == 0) {
+                QByteArray body(random.bounded(0, 400), Qt::Uninitialized);
+                for (char& c : body)
+                    c = char(random.bounded(256));
+                bytes += body;
+            } else {
+                bytes = sampleBytes;
+                for (int n = random.bounded(1, 4); n > 0; --n)
+                    bytes[random.bounded(48, int(bytes.size()))] = char(random.bounded(256));
+            }
+            const Result r = load(bytes);
+            const QByteArray at = "round " + QByteArray::number(round);
+            QVERIFY2(notDocumentReports == 0, at.constData());
+            QVERIFY2(r.loaded ? keepsInvariants() : isOldModel(), at.constData());
+        }
+    }
+
+    // Far more words announced than the stream holds: what is there, and nothing set aside for
+    // the rest (under a data limit that an 8 GB reservation would break).
+    void readCodedStringStopsAtTheEnd() {
+        QBuffer buffer;
+        buffer.setData(QByteArray("A\0\0\0B\0\0\0C\0", 10));
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        DocText text;
+        {
+            const DataLimit limit(qint64(1) << 30);
+            try {
+                text = ReadCodedString(buffer, 2147483647);
+            } catch (const std::bad_alloc&) {
+                text = "out of memory";
+            }
+        }
+        QCOMPARE(text, DocText("AB"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBrokenFiles)
+#include "tst_brokenfiles.moc"
