@@ -1,19 +1,188 @@
-// Item commands of the main window: add header/text/picture, move, delete and edit items.
+// Item commands of the main window: add header/text/picture, move, delete and edit items. Each
+// command changes the current section's item list and ListView's rows in the same step.
 // Deleting a picture item releases its slot through ReleasePictureSlotIfUnreferenced(slot)
 // (frmDesignUnit.h), after the item has been removed from SectionItems, so a slot shared with
 // another item stays in use.
 #include "frmDesignUnit.h"
 
-void TfrmDesign::cmdListAddHeaderClick() {}
+#include "frmPictureUnit.h"
+#include "frmTextDialogUnit.h"
+#include "interaction.h"
+#include "util.h"
 
-void TfrmDesign::cmdListAddTextClick() {}
+using qorlith::docToUi;
+using qorlith::uiToDoc;
 
-void TfrmDesign::cmdListAddPictureClick() {}
+namespace {
 
-void TfrmDesign::cmdListMoveUpClick() {}
+QString askHeader(QWidget* parent, const QString& prompt, const QString& defaultText) {
+    return qorlith::interaction().inputBox(parent,
+                                           {QStringLiteral("Ввод"), prompt, defaultText, 255});
+}
 
-void TfrmDesign::cmdListMoveDownClick() {}
+// The designer's one text dialog; made here only if start-up has not made it.
+TfrmTextDialog& textDialog(QWidget* owner) {
+    if (!frmTextDialog)
+        frmTextDialog = new TfrmTextDialog(owner);
+    return *frmTextDialog;
+}
 
-void TfrmDesign::cmdListDeleteClick() {}
+// Whether an item other than `except` (section, row) references picture slot `slot`.
+bool slotSharedWithOthers(qint32 slot, int section, int row) {
+    for (int s = 0; s < SectionItems.size(); ++s)
+        for (int r = 0; r < SectionItems.at(s).size(); ++r)
+            if ((s != section || r != row) && SectionItems.at(s).at(r).kind == ikPicture &&
+                SectionItems.at(s).at(r).pictureRef == slot)
+                return true;
+    return false;
+}
 
-void TfrmDesign::ListViewDblClick() {}
+// Appends a slot in use holding `picture`; gives its index.
+qint32 appendPictureSlot(const qorlith::Picture& picture) {
+    Pictures.append(picture);
+    PictureInUse.append(true);
+    return qint32(Pictures.size() - 1);
+}
+
+// Appends an item to the current section and its row to ListView, and selects that row alone.
+void appendItem(TfrmDesign& w, const DocumentItem& item, const QString& reference) {
+    SectionItems[w.currentSection()].append(item);
+    w.selectRow(w.appendRow(item.kind, item.caption, reference));
+}
+
+// Exchanges items a and b of the current section, in the model and in ListView.
+void swapItems(TfrmDesign& w, int a, int b) {
+    SectionItems[w.currentSection()].swapItemsAt(a, b);
+    const ItemKind kind = w.rowKind(a);
+    const DocText caption = w.rowCaption(a);
+    const QString reference = w.rowReference(a);
+    w.setRow(a, w.rowKind(b), w.rowCaption(b), w.rowReference(b));
+    w.setRow(b, kind, caption, reference);
+}
+
+void setItemCaption(TfrmDesign& w, int row, const DocText& caption) {
+    SectionItems[w.currentSection()][row].caption = caption;
+    w.setRow(row, w.rowKind(row), caption, w.rowReference(row));
+}
+
+} // namespace
+
+void TfrmDesign::cmdListAddHeaderClick() {
+    const int s = currentSection();
+    if (s < 0 || s >= SectionItems.size())
+        return;
+    const QString header =
+        askHeader(this, QStringLiteral("Введите содержимое заголовка"), QString());
+    if (header.isEmpty())
+        return;
+    appendItem(*this, {ikHeader, uiToDoc(header), 0}, QString());
+    SetModifiedTitle();
+}
+
+void TfrmDesign::cmdListAddTextClick() {
+    const int s = currentSection();
+    if (s < 0 || s >= SectionItems.size())
+        return;
+    TfrmTextDialog& dialog = textDialog(this);
+    dialog.setText(DocText());
+    if (qorlith::interaction().execDialog(dialog) != 1)
+        return;
+    appendItem(*this, {ikText, dialog.text(), 0}, QString());
+    SetModifiedTitle();
+}
+
+void TfrmDesign::cmdListAddPictureClick() {
+    const int s = currentSection();
+    if (s < 0 || s >= SectionItems.size())
+        return;
+    TfrmPicture dialog(this);
+    if (qorlith::interaction().execDialog(dialog) != 1)
+        return;
+    const qint32 slot = appendPictureSlot(dialog.picture());
+    appendItem(*this, {ikPicture, dialog.caption(), slot}, QString::number(slot));
+    SetModifiedTitle();
+}
+
+void TfrmDesign::cmdListMoveUpClick() {
+    const int r = currentRow();
+    if (r <= 0 || rowCount() < 2)
+        return;
+    swapItems(*this, r - 1, r);
+    selectRow(r - 1);
+    SetModifiedTitle();
+}
+
+void TfrmDesign::cmdListMoveDownClick() {
+    const int r = currentRow();
+    const int n = rowCount();
+    if (r < 0 || r == n - 1 || n < 2)
+        return;
+    swapItems(*this, r, r + 1);
+    selectRow(r + 1);
+    SetModifiedTitle();
+}
+
+void TfrmDesign::cmdListDeleteClick() {
+    const int r = currentRow();
+    if (r < 0)
+        return;
+    const QString question =
+        QStringLiteral("Вы действительно хотите удалить\n\r") + docToUi(rowCaption(r));
+    if (qorlith::showMessage(this, question, QStringLiteral("Удаление"), qorlith::MsgIcon::Question,
+                             qorlith::MsgButtons::YesNo) != qorlith::MsgAnswer::Yes)
+        return;
+    const bool picture = rowKind(r) == ikPicture;
+    const qint32 slot = rowReference(r).toInt();
+    SectionItems[currentSection()].removeAt(r);
+    removeRow(r);
+    if (picture)
+        ReleasePictureSlotIfUnreferenced(slot);
+    selectRow(-1);
+    SetModifiedTitle();
+}
+
+void TfrmDesign::ListViewDblClick() {
+    const int r = currentRow();
+    if (r < 0)
+        return;
+    const int s = currentSection();
+    const ItemKind kind = rowKind(r);
+    if (kind == ikHeader) {
+        // Cancel gives the caption back unchanged, which is written back like any answer.
+        const QString header = askHeader(this, QStringLiteral("Введите новое содержимое заголовка"),
+                                         docToUi(rowCaption(r)));
+        if (header.isEmpty())
+            return;
+        setItemCaption(*this, r, uiToDoc(header));
+    } else if (kind == ikText) {
+        TfrmTextDialog& dialog = textDialog(this);
+        dialog.setText(rowCaption(r));
+        if (qorlith::interaction().execDialog(dialog) != 1)
+            return;
+        setItemCaption(*this, r, dialog.text());
+    } else if (kind == ikPicture) {
+        qint32 slot = rowReference(r).toInt();
+        TfrmPicture dialog(this);
+        dialog.setCaption(rowCaption(r));
+        dialog.setPicture(Pictures.value(slot));
+        dialog.setPictureLoaded(true);
+        if (qorlith::interaction().execDialog(dialog) != 1)
+            return;
+        const bool changed =
+            !dialog.picture().jpegData().sharesWith(Pictures.value(slot).jpegData());
+        if (slot < 0 || slot >= Pictures.size()) {
+            slot = appendPictureSlot(dialog.picture());
+        } else if (changed && slotSharedWithOthers(slot, s, r)) {
+            // A document read from a file may let two items show one slot; a new picture for
+            // this item must not replace the other item's.
+            slot = appendPictureSlot(dialog.picture());
+        } else {
+            Pictures[slot] = dialog.picture();
+        }
+        SectionItems[s][r].caption = dialog.caption();
+        SectionItems[s][r].pictureRef = slot;
+        setRow(r, kind, dialog.caption(), QString::number(slot));
+    }
+    // Items of other kinds have no editor; the command still runs to its end.
+    SetModifiedTitle();
+}

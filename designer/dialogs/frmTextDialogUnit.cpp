@@ -120,6 +120,11 @@ TfrmTextDialog::TfrmTextDialog(QWidget* parent) : QDialog(parent) {
     connect(RichEdit, &qorlith::PlainTextArea::keyDown, this, &TfrmTextDialog::RichEditKeyDown);
 }
 
+TfrmTextDialog::~TfrmTextDialog() {
+    if (frmTextDialog == this)
+        frmTextDialog = nullptr;
+}
+
 void TfrmTextDialog::setText(const DocText& text) {
     RichEdit->setPlainText(toAreaBreaks(qorlith::docToUi(text)));
 }

@@ -40,6 +40,7 @@ class TfrmTextDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmTextDialog(QWidget* parent = nullptr);
+    ~TfrmTextDialog() override;
 
     // The text of the area as a document text: CR LF shows as one line break (a lone CR or LF as
     // well) and every line break reads back as CR LF.
