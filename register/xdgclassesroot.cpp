@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace qorlith::reg {
 
 namespace {
@@ -27,9 +29,15 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-QByteArray readFile(const QString& path) {
+// The file's contents, empty when it does not exist; nothing when it exists but cannot be read, so
+// that it is not replaced by a file without the entries it holds.
+std::optional<QByteArray> readIfExists(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
 }
 
 // The string escapes of desktop entry values.
@@ -74,7 +82,7 @@ QString desktopIdOf(const QString& program) {
 }
 
 QByteArray desktopEntry(const QString& program) {
-    QString name = QFileInfo(program).fileName();
+    const QString name = QFileInfo(program).fileName();
     const QString mime = QString::fromLatin1(kMimeType);
     const QString text = QLatin1String("[Desktop Entry]\n"
                                        "Type=Application\n"
@@ -163,8 +171,10 @@ bool XdgClassesRootWriter::writeHandler(const QString& verb, const QString& comm
     // Open is the type's default action; any other verb offers the program among its handlers.
     const bool makeDefault = verb.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0;
     const QString list = folders_.configHome + QLatin1String("/mimeapps.list");
-    return writeFileAtomically(
-        list, mergeMimeApps(readFile(list), QString::fromLatin1(kMimeType), id, makeDefault));
+    const std::optional<QByteArray> current = readIfExists(list);
+    return current &&
+           writeFileAtomically(
+               list, mergeMimeApps(*current, QString::fromLatin1(kMimeType), id, makeDefault));
 }
 
 bool XdgClassesRootWriter::writeIcon() {
