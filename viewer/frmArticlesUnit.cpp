@@ -1,0 +1,111 @@
+#include "frmArticlesUnit.h"
+
+#include "coreUnit.h"
+#include "fittedpicture.h"
+#include "frmMainUnit.h"
+#include "frmPageUnit.h"
+#include "frmPictureViewUnit.h"
+#include "util.h"
+
+#include <QFile>
+
+using qorlith::ImageControl;
+using qorlith::TextLabel;
+
+namespace {
+
+qorlith::Picture resourcePicture(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return qorlith::Picture::fromJpeg(file.readAll());
+}
+
+} // namespace
+
+TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area) {
+    setWindowTitle(QStringLiteral("Содержание"));
+    QWidget* page = client()->viewport();
+    page->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    Image1 = new ImageControl(page, ImageControl::Natural);
+    const qorlith::Picture row = resourcePicture(QStringLiteral(":/viewer/row.jpg"));
+    rowImage_ = qorlith::renderPicture(row, row.size());
+    Image1->setPicture(row, rowImage_);
+    Image1->resize(row.size());
+    Image1->hide();
+
+    imgBack = new ImageControl(page, ImageControl::Stretch);
+    imgBack->setPicture(resourcePicture(QStringLiteral(":/viewer/back.jpg")));
+
+    connect(client(), &qorlith::ScrollClient::resized, this, [this] { FormResize(); });
+    connect(client(), &qorlith::ScrollClient::pressed, this,
+            [this](QPoint pos, Qt::MouseButton button) { FormMouseDown(pos, button); });
+    showFilling();
+}
+
+void TfrmArticles::Fill() {
+    QWidget* page = client()->viewport();
+    const int h = Image1->height();
+    for (int i = 0; i < SectionTitles.size(); ++i) {
+        auto* row = new ImageControl(page, ImageControl::Natural);
+        row->setPicture(Image1->picture(), rowImage_);
+        const int top = qorlith::roundHalfEven(h * (i * 1.5)) + 10;
+        row->setGeometry(0, top, row->width(), h);
+        row->show();
+
+        auto* label = new TextLabel(page);
+        label->setText(qorlith::docToUi(SectionTitles[i]));
+        label->setAutoSize(false);
+        label->setWordWrap(true);
+        label->setFontColor(QColor(0, 0, 255));
+        label->setAlignment(Qt::AlignHCenter);
+        label->setCursor(Qt::PointingHandCursor);
+        label->index = i;
+        connect(label, &TextLabel::clicked, this, [this, label] { SectionLabelClick(label); });
+        label->setGeometry(label->x(), row->y(), label->width(), row->height());
+        label->show();
+    }
+    FormResize();
+}
+
+void TfrmArticles::FormResize() {
+    const QList<QWidget*> controls = client()->controls();
+    imgBack->setGeometry(QRect(QPoint(0, 0), client()->viewport()->size()));
+    for (qsizetype i = 2; i < controls.size(); ++i) {
+        QWidget* control = controls[i];
+        if (qobject_cast<ImageControl*>(control)) {
+            const int width = Image1->width();
+            const int left = qorlith::roundHalfEven(this->width() / 2.0 - width / 2.0);
+            control->setGeometry(left, control->y(), width, control->height());
+        } else {
+            const QWidget* row = controls[i - 1];
+            control->setGeometry(row->x(), control->y(), row->width(), control->height());
+        }
+    }
+    client()->updateRange();
+}
+
+void TfrmArticles::FormMouseDown(QPoint pos, Qt::MouseButton) {
+    if (pos.x() < 50 && pos.y() > client()->viewport()->height() - 50)
+        OpenPictureWindow(frmMain->imgPreved->picture(), QStringLiteral("Медвед"));
+}
+
+void TfrmArticles::SectionLabelClick(TextLabel* sender) {
+    const int s = sender->index;
+    const QString t = sender->text();
+    for (qsizetype i = 0; i < frmMain->Pages.size(); ++i) {
+        auto* page = qobject_cast<TfrmPage*>(frmMain->Pages[i]);
+        if (page && page->SectionIndex == s) {
+            page->showFilling();
+            frmMain->selectTab(int(i));
+            return;
+        }
+    }
+    auto* page = new TfrmPage(frmMain->mdiClient);
+    frmMain->Pages.append(page);
+    frmMain->appendTab(t.size() <= 10 ? t : t.left(10) + QStringLiteral("..."));
+    page->setWindowTitle(qorlith::plainTitle(t));
+    page->SectionIndex = s;
+    page->Build();
+}

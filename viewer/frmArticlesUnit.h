@@ -1,0 +1,22 @@
+#pragma once
+// The contents page: one clickable row per section over a stretched background.
+#include "pagewidgets.h"
+
+class TfrmArticles : public qorlith::PageWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticles(QMdiArea* area);
+
+    qorlith::ImageControl* Image1; // hidden; holds the row picture
+    qorlith::ImageControl* imgBack;
+
+    // One row per section title, then one layout pass.
+    void Fill();
+    void FormResize();
+    void FormMouseDown(QPoint pos, Qt::MouseButton button);
+    // Opens the page of the clicked label's section, or brings it back.
+    void SectionLabelClick(qorlith::TextLabel* sender);
+
+private:
+    QImage rowImage_; // the row picture decoded once for all rows
+};

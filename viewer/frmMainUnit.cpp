@@ -1,0 +1,154 @@
+#include "frmMainUnit.h"
+
+#include "coreUnit.h"
+#include "fittedpicture.h"
+#include "frmArticlesUnit.h"
+#include "frmPictureViewUnit.h"
+#include "interaction.h"
+#include "pagewidgets.h"
+#include "util.h"
+
+#include <QFile>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+TfrmMain* frmMain = nullptr;
+TfrmArticles* frmArticles = nullptr;
+
+static void initViewerResources() {
+    Q_INIT_RESOURCE(viewer);
+}
+
+TabStrip::TabStrip(QWidget* parent) : QTabBar(parent) {
+    setUsesScrollButtons(true);
+    setExpanding(false);
+    setElideMode(Qt::ElideNone);
+    setDrawBase(true);
+}
+
+QSize TabStrip::tabSizeHint(int) const {
+    return {100, 20};
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    initViewerResources();
+    frmMain = this;
+
+    mnuMain = menuBar();
+    mnuFile = mnuMain->addMenu(QStringLiteral("Файл"));
+    mnuFileOpen = mnuFile->addAction(QStringLiteral("Открыть"));
+    N1 = mnuFile->addSeparator();
+    mnuFileQuit = mnuFile->addAction(QStringLiteral("Выход"));
+    connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpenClick(); });
+    connect(mnuFileQuit, &QAction::triggered, this, [this] { mnuFileQuitClick(); });
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Panel1 = new QWidget(central);
+    Panel1->setFixedHeight(26);
+    TabControl = new TabStrip(Panel1);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(TabControl);
+    panelLayout->addStretch(1);
+    mdiClient = new qorlith::MdiClient(central);
+    layout->addWidget(Panel1);
+    layout->addWidget(mdiClient, 1);
+    setCentralWidget(central);
+    connect(TabControl, &QTabBar::currentChanged, this, [this](int index) {
+        if (!selectingFromCode_)
+            TabControlChange(index);
+    });
+    // Keeps the selected tab on the page in front when the MDI area switches pages itself.
+    connect(mdiClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* page) {
+        const int index = int(Pages.indexOf(page));
+        if (index >= 0)
+            selectTab(index);
+    });
+
+    imgPreved = new qorlith::FittedPicture(this);
+    imgPreved->setGeometry(16, 40, 25, 25);
+    imgPreved->hide();
+    QFile bear(QStringLiteral(":/viewer/preved.jpg"));
+    if (bear.open(QIODevice::ReadOnly))
+        imgPreved->setPicture(qorlith::Picture::fromJpeg(bear.readAll()));
+
+    setWindowIcon(QIcon(QStringLiteral(":/viewer/qorlithShow.png")));
+    resize(701, 547);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    for (const QPointer<TfrmPictureView>& window : PictureWindows)
+        delete window.data();
+    // Pages go with the MDI area; forget them first so nothing looks them up meanwhile.
+    Pages.clear();
+    frmArticles = nullptr;
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::FormCreate() {
+    setWindowTitle(QStringLiteral("ЦРХ"));
+}
+
+void TfrmMain::setDocumentCaption(const QString& prefix) {
+    setWindowTitle(qorlith::plainTitle(prefix + qorlith::fileNamePart(CurrentDocumentPath)));
+}
+
+void TfrmMain::mnuFileOpenClick() {
+    qorlith::FileDialogRequest request;
+    request.filter = QStringLiteral("Qorlith files|*.qorlix");
+    const auto path = qorlith::interaction().openFileDialog(this, request);
+    if (!path)
+        return;
+    if (!LoadDocument(*path))
+        qorlith::showOpenFailed(this);
+    setDocumentCaption(QStringLiteral("ЦРХ - "));
+    BuildContents();
+}
+
+void TfrmMain::mnuFileQuitClick() {
+    close();
+}
+
+void TfrmMain::TabControlChange(int index) {
+    if (index < 0 || index >= Pages.size())
+        return;
+    auto* page = static_cast<qorlith::PageWindow*>(Pages[index]);
+    page->showFilling();
+}
+
+void TfrmMain::selectTab(int index) {
+    selectingFromCode_ = true;
+    TabControl->setCurrentIndex(index);
+    selectingFromCode_ = false;
+}
+
+void TfrmMain::appendTab(const QString& title) {
+    selectingFromCode_ = true;
+    QString shown = title;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&")); // tab titles show no mnemonics
+    TabControl->addTab(shown);
+    TabControl->setCurrentIndex(TabControl->count() - 1);
+    selectingFromCode_ = false;
+}
+
+void TfrmMain::BuildContents() {
+    // Every MDI child goes; picture windows are top-level windows and stay.
+    const QList<QMdiSubWindow*> old = mdiClient->subWindowList();
+    Pages.clear();
+    frmArticles = nullptr;
+    for (QMdiSubWindow* page : old)
+        delete page;
+    selectingFromCode_ = true;
+    while (TabControl->count() > 0)
+        TabControl->removeTab(0);
+    selectingFromCode_ = false;
+    appendTab(QStringLiteral("Оглавление"));
+    frmArticles = new TfrmArticles(mdiClient);
+    Pages = {frmArticles};
+    frmArticles->Fill();
+}

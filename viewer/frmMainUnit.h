@@ -1,0 +1,71 @@
+#pragma once
+// The viewer's main window: a menu, the strip of tabs and the MDI area holding one page per tab.
+#include "picture.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTabBar>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QMdiSubWindow;
+class TfrmArticles;
+class TfrmPictureView;
+
+namespace qorlith {
+class FittedPicture;
+class MdiClient;
+} // namespace qorlith
+
+// The tab strip: fixed 100 x 20 tabs in one row that scrolls when they do not fit.
+class TabStrip : public QTabBar {
+    Q_OBJECT
+public:
+    explicit TabStrip(QWidget* parent = nullptr);
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    QMenuBar* mnuMain;
+    QMenu* mnuFile;
+    QAction* mnuFileOpen;
+    QAction* N1;
+    QAction* mnuFileQuit;
+    QWidget* Panel1;
+    TabStrip* TabControl;
+    qorlith::FittedPicture* imgPreved; // hidden; only holds the bear picture
+    QList<QMdiSubWindow*> Pages;       // entry i is the page of tab i
+    qorlith::MdiClient* mdiClient;
+    // Picture windows are top-level windows of their own; the main window destroys them.
+    QList<QPointer<TfrmPictureView>> PictureWindows;
+
+    void FormCreate();
+    void mnuFileOpenClick();
+    void mnuFileQuitClick();
+    void TabControlChange(int index);
+    void BuildContents();
+
+    // Appends a tab and selects it without running TabControlChange.
+    void appendTab(const QString& title);
+    void selectTab(int index);
+    // Sets the caption to `prefix` + the file-name part of the current document path.
+    void setDocumentCaption(const QString& prefix);
+
+private:
+    bool selectingFromCode_ = false;
+};
+
+// The main window; the owner of every page and picture window.
+extern TfrmMain* frmMain;
+// The contents page made by the latest BuildContents.
+extern TfrmArticles* frmArticles;

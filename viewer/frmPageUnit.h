@@ -1,0 +1,17 @@
+#pragma once
+// A section page: one label per header, text and picture caption of a section, stacked.
+#include "pagewidgets.h"
+
+class TfrmPage : public qorlith::PageWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPage(QMdiArea* area);
+
+    int SectionIndex = -1;
+
+    // Creates the item labels of section SectionIndex and lays them out twice.
+    void Build();
+    void FormResize();
+    // Opens a picture window for the clicked picture caption.
+    void PictureLabelClick(qorlith::TextLabel* sender);
+};

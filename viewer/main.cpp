@@ -1,0 +1,16 @@
+// qorlithShow: shows a document given on the command line or opened from the File menu.
+#include "app.h"
+#include "frmMainUnit.h"
+#include "viewer.h"
+
+#include <QIcon>
+
+int main(int argc, char** argv) {
+    qorlith::Application app(argc, argv, QStringLiteral("ЦРХ"));
+    std::unique_ptr<TfrmMain> main;
+    const int code = qorlith::runGuarded([&] {
+        main = StartViewer(QApplication::arguments().mid(1));
+        QApplication::setWindowIcon(main->windowIcon());
+    });
+    return code;
+}

@@ -1,0 +1,222 @@
+#include "pagewidgets.h"
+
+#include "fittedpicture.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace qorlith {
+
+QString plainTitle(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return out;
+}
+
+// ---- TextLabel ----
+
+TextLabel::TextLabel(QWidget* parent)
+    : QWidget(parent), color_(palette().color(QPalette::WindowText)) {
+    adjustBounds();
+}
+
+void TextLabel::setText(const QString& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    adjustBounds();
+    update();
+}
+
+void TextLabel::setWordWrap(bool on) {
+    if (on == wordWrap_)
+        return;
+    wordWrap_ = on;
+    adjustBounds();
+    update();
+}
+
+void TextLabel::setAutoSize(bool on) {
+    if (on == autoSize_)
+        return;
+    autoSize_ = on;
+    adjustBounds();
+}
+
+void TextLabel::setFontColor(const QColor& color) {
+    color_ = color;
+    adjustBounds(); // the colour belongs to the font: a change re-measures like any font change
+    update();
+}
+
+void TextLabel::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+int TextLabel::drawFlags() const {
+    return int(alignment_) | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs |
+           (wordWrap_ ? Qt::TextWordWrap : 0);
+}
+
+QString TextLabel::shownText() const {
+    QString t = text_;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+// Takes the size of the text wrapped within the current width: the height of all lines and the
+// width of the widest (a word wider than the width widens the label). No text measures one blank.
+void TextLabel::adjustBounds() {
+    if (!autoSize_)
+        return;
+    QString t = shownText();
+    if (t.isEmpty() || t == QLatin1String("&"))
+        t += QLatin1Char(' ');
+    const QFontMetrics fm(font());
+    const int flags = (drawFlags() & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft;
+    const QRect r = fm.boundingRect(QRect(0, 0, qMax(width(), 1), 0), flags, t);
+    resize(r.width(), r.height());
+}
+
+void TextLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(color_);
+    painter.drawText(rect(), drawFlags(), shownText());
+}
+
+void TextLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        adjustBounds();
+    QWidget::changeEvent(event);
+}
+
+void TextLabel::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void TextLabel::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click)
+        emit clicked();
+}
+
+// ---- ImageControl ----
+
+ImageControl::ImageControl(QWidget* parent, Mode mode) : QWidget(parent), mode_(mode) {}
+
+void ImageControl::setPicture(const Picture& picture, const QImage& decoded) {
+    picture_ = picture;
+    image_ = decoded;
+    update();
+}
+
+void ImageControl::paintEvent(QPaintEvent*) {
+    const QSize target = mode_ == Natural ? picture_.size() : size();
+    if (target.isEmpty())
+        return;
+    if (image_.size() != target)
+        image_ = renderPicture(picture_, target);
+    if (image_.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), image_);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+// ---- ScrollClient ----
+
+ScrollClient::ScrollClient(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
+}
+
+QList<QWidget*> ScrollClient::controls() const {
+    return viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+}
+
+void ScrollClient::updateRange() {
+    // Extents in content coordinates: the view position plus the current scroll position.
+    const int dx = horizontalScrollBar()->value();
+    const int dy = verticalScrollBar()->value();
+    int right = 0, bottom = 0;
+    for (QWidget* w : controls()) {
+        if (w->isHidden())
+            continue;
+        right = qMax(right, w->x() + w->width() + dx);
+        bottom = qMax(bottom, w->y() + w->height() + dy);
+    }
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setPageStep(view.height());
+    horizontalScrollBar()->setSingleStep(8);
+    verticalScrollBar()->setSingleStep(8);
+    horizontalScrollBar()->setRange(0, qMax(0, right - view.width()));
+    verticalScrollBar()->setRange(0, qMax(0, bottom - view.height()));
+}
+
+void ScrollClient::scrollContentsBy(int dx, int dy) {
+    viewport()->scroll(dx, dy);
+}
+
+void ScrollClient::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    emit resized();
+}
+
+void ScrollClient::mousePressEvent(QMouseEvent* event) {
+    emit pressed(event->position().toPoint(), event->button());
+}
+
+// ---- MdiClient, PageWindow ----
+
+MdiClient::MdiClient(QWidget* parent) : QMdiArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+bool MdiClient::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize)
+        for (QMdiSubWindow* page : subWindowList())
+            page->setGeometry(viewport()->rect());
+    return QMdiArea::viewportEvent(event);
+}
+
+PageWindow::PageWindow(QMdiArea* area) : client_(new ScrollClient) {
+    setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    setSystemMenu(nullptr);
+    setWidget(client_);
+    area->addSubWindow(this);
+}
+
+void PageWindow::showFilling() {
+    QMdiArea* area = mdiArea();
+    if (area)
+        setGeometry(area->viewport()->rect());
+    show();
+    raise();
+    if (area)
+        area->setActiveSubWindow(this);
+}
+
+void PageWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
+} // namespace qorlith

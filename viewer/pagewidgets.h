@@ -1,0 +1,135 @@
+#pragma once
+// The building blocks of the viewer's pages: a plain-text label that can size itself to its text,
+// a picture control, the scrolling client area of a page and the MDI window a page lives in.
+#include "picture.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+namespace qorlith {
+
+// A window title showing `text` as it is (Qt would otherwise take "[*]" as a placeholder).
+QString plainTitle(const QString& text);
+
+// A text label drawn as plain text: "&" underlines the next character and is not drawn, "&&" draws
+// one "&"; CR LF starts a new line. With self-sizing on it takes the size of its text, wrapped
+// within its current width, whenever self-sizing is switched on or its text, font, colour or
+// word wrap changes. Emits clicked() on a left-button click.
+class TextLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextLabel(QWidget* parent);
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    bool wordWrap() const { return wordWrap_; }
+    void setWordWrap(bool on);
+    bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
+    QColor fontColor() const { return color_; }
+    void setFontColor(const QColor& color);
+    Qt::Alignment alignment() const { return alignment_; }
+    void setAlignment(Qt::Alignment alignment);
+
+    // What the owner records in the label: a kind, an index and a never-shown hint.
+    int kind = 0;
+    int index = 0;
+    QString hint;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void adjustBounds();
+    int drawFlags() const;
+    QString shownText() const;
+
+    QString text_;
+    QColor color_;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+    bool wordWrap_ = false;
+    bool autoSize_ = true;
+    bool pressed_ = false;
+};
+
+// A picture control: draws its picture at its natural size from the top-left corner, or stretched
+// over the whole control. It takes every mouse press, so presses do not reach the page beneath.
+class ImageControl : public QWidget {
+    Q_OBJECT
+public:
+    enum Mode { Natural, Stretch };
+    ImageControl(QWidget* parent, Mode mode);
+    // `decoded`, when given, is the picture already decoded at its natural size.
+    void setPicture(const Picture& picture, const QImage& decoded = {});
+    const Picture& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Picture picture_;
+    Mode mode_;
+    QImage image_;
+};
+
+// The client area of a page. Its controls are children of the viewport placed in view
+// coordinates; scrolling moves them all. The scroll range follows the visible controls' extent,
+// so the bars appear when controls reach beyond the client area. The wheel scrolls.
+class ScrollClient : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit ScrollClient(QWidget* parent = nullptr);
+    // Recomputes the scroll range from the visible controls.
+    void updateRange();
+    QList<QWidget*> controls() const;
+
+signals:
+    void resized();
+    void pressed(QPoint pos, Qt::MouseButton button);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The MDI area of the main window: keeps every page filling it.
+class MdiClient : public QMdiArea {
+    Q_OBJECT
+public:
+    explicit MdiClient(QWidget* parent = nullptr);
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+};
+
+// An MDI child that always fills the MDI area, has neither frame nor title bar buttons and cannot
+// be closed by the user: only the main window removes pages, by destroying them.
+class PageWindow : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // Adds the page to `area`.
+    explicit PageWindow(QMdiArea* area);
+    ScrollClient* client() const { return client_; }
+    // Fills the MDI area, shows the page and brings it to the front.
+    void showFilling();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ScrollClient* client_;
+};
+
+} // namespace qorlith

@@ -1,0 +1,17 @@
+#include "viewer.h"
+
+#include "coreUnit.h"
+#include "frmMainUnit.h"
+#include "interaction.h"
+
+std::unique_ptr<TfrmMain> StartViewer(const QStringList& args) {
+    auto main = std::make_unique<TfrmMain>();
+    if (!args.isEmpty() && !args.first().isEmpty()) {
+        if (!LoadDocument(args.first()))
+            qorlith::showOpenFailed(main.get());
+        main->setDocumentCaption(QStringLiteral("Qorlith - "));
+        main->BuildContents();
+    }
+    main->show();
+    return main;
+}
