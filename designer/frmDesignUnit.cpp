@@ -169,6 +169,7 @@ void TfrmDesign::createControls() {
     ListView->setColumnCount(1);
     ListView->setHeaderLabels({QStringLiteral("FULLNAME")});
     ListView->setHeaderHidden(true);
+    ListView->header()->setStretchLastSection(false); // the layout rule sets the column's width
     ListView->setRootIsDecorated(false);
     ListView->setItemsExpandable(false);
     ListView->setUniformRowHeights(true);

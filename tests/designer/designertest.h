@@ -1,0 +1,131 @@
+#pragma once
+// Shared set-up of the main-window tests: a temporary Data folder with a template, documents
+// written through the real writer, and the designer started as the program starts it.
+#include "app.h"
+#include "coreUnit.h"
+#include "frmDesignUnit.h"
+#include "jpegfixtures.h"
+#include "scriptedinteraction.h"
+#include "util.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace qorlith::test {
+
+struct SectionSpec {
+    QByteArray title;
+    QList<DocumentItem> items;
+};
+
+inline QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Puts a document of `sections` and `pictures` distinct pictures (all in use) into the model.
+inline void fillModel(const QList<SectionSpec>& sections, int pictures = 0) {
+    Document = DocumentModel();
+    for (const SectionSpec& s : sections) {
+        SectionTitles.append(s.title);
+        SectionItems.append(s.items);
+    }
+    for (int k = 0; k < pictures; ++k) {
+        Pictures.append(
+            Picture::fromJpeg(makeJpeg(10 + k, 8, QColor::fromHsv((40 * k) % 360, 200, 200))));
+        PictureInUse.append(true);
+    }
+}
+
+// Writes such a document to `path` with the real writer and empties the model again.
+inline bool writeDocument(const QString& path, const QList<SectionSpec>& sections,
+                          int pictures = 0) {
+    fillModel(sections, pictures);
+    const bool ok = SaveDocument(path);
+    Document = DocumentModel();
+    return ok;
+}
+
+inline QStringList listedSections() {
+    QStringList out;
+    for (int i = 0; i < frmDesign->lstArticles1->count(); ++i)
+        out << frmDesign->lstArticles1->item(i)->text();
+    return out;
+}
+
+inline QStringList listedRows() {
+    QStringList out;
+    for (int i = 0; i < frmDesign->ListView->topLevelItemCount(); ++i)
+        out << frmDesign->ListView->topLevelItem(i)->text(0);
+    return out;
+}
+
+// A message box as one comparable line: text, caption, icon and buttons.
+inline QString boxLine(const QString& text, const QString& caption, MsgIcon icon,
+                       MsgButtons buttons = MsgButtons::Ok) {
+    return QStringLiteral("%1 | %2 | icon %3 | buttons %4")
+        .arg(text, caption)
+        .arg(int(icon))
+        .arg(int(buttons));
+}
+
+// The message boxes shown so far, in order, as boxLine() gives them.
+inline QStringList boxes(const ScriptedInteraction& script) {
+    QStringList out;
+    for (const Recorded& call : script.callsOf(Recorded::Message))
+        out << boxLine(call.message.text, call.message.caption, call.message.icon,
+                       call.message.buttons);
+    return out;
+}
+
+// Texts of the message boxes shown so far, in order.
+inline QStringList messageTexts(const ScriptedInteraction& script) {
+    QStringList out;
+    for (const Recorded& call : script.callsOf(Recorded::Message))
+        out << call.message.text;
+    return out;
+}
+
+// A temporary folder with Data/template.jpg, made the data folder of the model.
+class DesignerSandbox {
+public:
+    DesignerSandbox() {
+        QDir(dir.path()).mkpath(QStringLiteral("Data"));
+        setDataFolderForTesting(dir.filePath(QStringLiteral("Data")));
+        writeAll(templatePath(), makeJpeg(8, 8));
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+// Removes the window and empties the model between tests; checks no window is left shown.
+inline void closeDesigner() {
+    delete frmDesign; // deleting runs no close prompt
+    frmDesign = nullptr;
+    Document = DocumentModel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(),
+                 qPrintable(QStringLiteral("left visible: ") + w->metaObject()->className()));
+}
+
+} // namespace qorlith::test
+
+// A test main that runs under the designer's own application object, so the not-a-document
+// report and the error reports are the program's.
+#define QORLITH_DESIGNER_TEST_MAIN(TestClass)                                                      \
+    int main(int argc, char** argv) {                                                              \
+        qorlith::Application app(argc, argv, QStringLiteral("Qorlith Studio"));                    \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

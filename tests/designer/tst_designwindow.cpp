@@ -1,0 +1,331 @@
+// The designer's start-up, main window layout, titles and item list.
+#include "designertest.h"
+
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace qorlith;
+using namespace qorlith::test;
+
+namespace {
+
+const QString kOpenFailed =
+    boxLine(QStringLiteral("Не удалось открыть файл"), QStringLiteral("Ошибка"), MsgIcon::Warning);
+const QString kNotDocument = boxLine(QStringLiteral("Файл не является файлом Qorlith files"),
+                                     QStringLiteral("Ошибка"), MsgIcon::Warning);
+
+// Checks the layout rule against the panels' current sizes.
+void verifyLayout() {
+    const TfrmDesign& w = *frmDesign;
+    const QRect splash = w.tbrSplashArticles->geometry();
+    const QRect left(5, splash.top() + splash.height() + 5, 0, 0);
+    QCOMPARE(w.lstArticles1->geometry(), QRect(left.x(), left.y(), w.panelListLeft->width() - 5 - 5,
+                                               w.panelListLeft->height() - left.y() - 5));
+    const QRect client = w.tbrListClient->geometry();
+    const int top = client.top() + client.height() + 5;
+    QCOMPARE(w.ListView->geometry(), QRect(5, top, w.panelListClient->width() - 5 - 5,
+                                           w.panelListClient->height() - top - 5));
+    QCOMPARE(w.ListView->columnWidth(0), w.ListView->width() - 50);
+}
+
+} // namespace
+
+class TestDesignWindow : public QObject {
+    Q_OBJECT
+    DesignerSandbox box;
+    QString docPath, emptyPath, garbagePath, picturePath;
+
+private slots:
+    void initTestCase() {
+        docPath = box.path(QStringLiteral("doc.qorlix"));
+        emptyPath = box.path(QStringLiteral("empty.qorlix"));
+        garbagePath = box.path(QStringLiteral("garbage.qorlix"));
+        picturePath = box.path(QStringLiteral("pictures.qorlix"));
+        const QByteArray intro = QByteArrayLiteral("\xc2\xe2\xe5\xe4\xe5\xed\xe8\xe5"); // Введение
+        QVERIFY(writeDocument(
+            docPath,
+            {{intro, {{ikHeader, "Head", 0}, {ikText, "Body\r\nline", 0}, {ikPicture, "Pic", 0}}},
+             {"Second", {{ikText, "Other", 0}}}},
+            1));
+        QVERIFY(writeDocument(emptyPath, {}));
+        QVERIFY(writeAll(garbagePath, QByteArrayLiteral("not a document at all")));
+        QVERIFY(writeDocument(picturePath, {{"S", {{ikPicture, "P", 0}}}}, 1));
+    }
+    void cleanup() { closeDesigner(); }
+
+    void startUp_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("expectedBoxes");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList none;
+        QTest::newRow("no argument") << none << none << "Qorlith Studio" << none << none;
+        QTest::newRow("empty argument, rest ignored")
+            << QStringList{QString(), docPath} << none << "Qorlith Studio" << none << none;
+        QTest::newRow("missing file")
+            << QStringList{box.path(QStringLiteral("missing.qorlix"))} << QStringList{kOpenFailed}
+            << "Qorlith Studio - " << none << none;
+        QTest::newRow("not a document")
+            << QStringList{garbagePath} << QStringList{kNotDocument, kOpenFailed}
+            << "Qorlith Studio - " << none << none;
+        QTest::newRow("no sections")
+            << QStringList{emptyPath} << none << "Qorlith Studio - empty.qorlix" << none << none;
+        QTest::newRow("sections, further arguments ignored")
+            << QStringList{docPath, garbagePath} << none << "Qorlith Studio - doc.qorlix"
+            << QStringList{QStringLiteral("Введение"), QStringLiteral("Second")}
+            << QStringList{QStringLiteral("Head"), QStringLiteral("Body\r\nline"),
+                           QStringLiteral("Pic")};
+    }
+    void startUp() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, expectedBoxes);
+        QFETCH(QString, title);
+        QFETCH(QStringList, sections);
+        QFETCH(QStringList, rows);
+        ScriptedInteraction script;
+        for (qsizetype i = 0; i < expectedBoxes.size(); ++i)
+            script.answerMessage(MsgAnswer::Ok);
+        StartDesigner(arguments);
+        QVERIFY(frmDesign);
+        QVERIFY(frmDesign->isVisible());
+        QCOMPARE(boxes(script), expectedBoxes);
+        QCOMPARE(script.errors, QStringList());
+        QCOMPARE(frmDesign->windowTitle(), title);
+        QCOMPARE(listedSections(), sections);
+        QCOMPARE(frmDesign->currentSection(), sections.isEmpty() ? -1 : 0);
+        QCOMPARE(listedRows(), rows);
+        QCOMPARE(frmDesign->currentRow(), -1);
+        QVERIFY(frmDesign->ListView->selectedItems().isEmpty());
+    }
+
+    // A reader error during start-up ends the program with the start-up report.
+    void startUpWithoutTemplateEnds() {
+        QVERIFY(QFile::remove(templatePath()));
+        ScriptedInteraction script;
+        script.answerMessage(MsgAnswer::Ok);
+        const int code = runGuarded([&] { StartDesigner({picturePath}); });
+        QVERIFY(writeAll(templatePath(), makeJpeg(8, 8)));
+        QCOMPARE(code, 1);
+        const QList<Recorded> shown = script.callsOf(Recorded::Message);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].message.caption, QStringLiteral("Application Error"));
+        QCOMPARE(shown[0].message.icon, MsgIcon::Error);
+        QVERIFY(SectionTitles.isEmpty());
+    }
+
+    // Row text, hidden reference and icon of each kind, including one no editor knows.
+    void rowsMirrorItems() {
+        fillModel(
+            {{"S", {{ikHeader, "H", 0}, {ikText, "T", 5}, {ikPicture, "P", 12}, {7, "Odd", 3}}}},
+            13);
+        StartDesigner({});
+        frmDesign->ListSections();
+        TfrmDesign& w = *frmDesign;
+        QCOMPARE(w.rowCount(), 4);
+        const QList<ItemKind> kinds{ikHeader, ikText, ikPicture, 7};
+        const QStringList references{"0", "5", "12", "3"};
+        for (int r = 0; r < 4; ++r) {
+            QCOMPARE(w.rowKind(r), kinds[r]);
+            QCOMPARE(w.rowCaption(r), SectionItems[0][r].caption);
+            QCOMPARE(w.rowReference(r), references[r]);
+            QCOMPARE(w.ListView->topLevelItem(r)->icon(0).isNull(), r == 3);
+        }
+        QVERIFY(w.updatesEnabled());
+    }
+
+    // Captions are shown as typed, never as markup; every byte survives the list.
+    void captionsArePlainText() {
+        QByteArray all;
+        for (int b = 1; b < 256; ++b)
+            all += char(b);
+        fillModel({{"<b>bold</b>", {{ikHeader, all, 0}}}});
+        StartDesigner({});
+        frmDesign->ListSections();
+        QCOMPARE(frmDesign->lstArticles1->item(0)->text(), QStringLiteral("<b>bold</b>"));
+        QCOMPARE(frmDesign->rowCaption(0), all);
+        QCOMPARE(uiToDoc(frmDesign->ListView->topLevelItem(0)->text(0)), all);
+    }
+
+    void titles_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("never saved, clean") << QString() << false << "Qorlith Studio - ";
+        QTest::newRow("never saved, modified") << QString() << true << "Qorlith Studio -  *";
+        QTest::newRow("saved, clean")
+            << "/a/b/Отчёт.qorlix" << false << "Qorlith Studio - Отчёт.qorlix";
+        QTest::newRow("saved, modified")
+            << "/a/b/x.qorlix" << true << "Qorlith Studio - x.qorlix *";
+        QTest::newRow("no folder") << "x.qorlix" << true << "Qorlith Studio - x.qorlix *";
+    }
+    void titles() {
+        QFETCH(QString, path);
+        QFETCH(bool, modified);
+        QFETCH(QString, title);
+        StartDesigner({});
+        QCOMPARE(frmDesign->windowTitle(), QStringLiteral("Qorlith Studio"));
+        QCOMPARE(frmDesign->BaseTitle, QStringLiteral("Qorlith Studio"));
+        QVERIFY(!frmDesign->IsModified());
+        CurrentDocumentPath = path;
+        if (modified)
+            frmDesign->SetModifiedTitle();
+        else
+            frmDesign->SetCleanTitle();
+        QCOMPARE(frmDesign->windowTitle(), title);
+        QCOMPARE(frmDesign->IsModified(), modified);
+    }
+
+    void toolbarButtons() {
+        StartDesigner({});
+        const TfrmDesign& w = *frmDesign;
+        const struct {
+            QToolButton* button;
+            QToolBar* bar;
+            const char* tip;
+            const QIcon* icon;
+        } expected[] = {
+            {w.cmdFileNew, w.ToolBar, "Новый", &w.ImageList1[0]},
+            {w.cmdFileOpen, w.ToolBar, "Открыть", &w.ImageList1[1]},
+            {w.cmdFileSave, w.ToolBar, "Сохранить", &w.ImageList1[2]},
+            {w.cmdFileSaveAs, w.ToolBar, "Сохранить как", &w.ImageList1[3]},
+            {w.cmdFileRun, w.ToolBar, "Просмотр", &w.ImageList1[4]},
+            {w.cmdSplashAdd, w.tbrSplashArticles, "Создать раздел", &w.ImageList2[0]},
+            {w.cmdSplashMoveUp, w.tbrSplashArticles, "Вверх", &w.ImageList2[4]},
+            {w.cmdSplashMoveDown, w.tbrSplashArticles, "Вниз", &w.ImageList2[5]},
+            {w.cmdSplashDelete, w.tbrSplashArticles, "Удалить раздел", &w.ImageList2[6]},
+            {w.cmdListAddHeader, w.tbrListClient, "Добавить заголовок", &w.ImageList2[1]},
+            {w.cmdListAddText, w.tbrListClient, "Добавить текст", &w.ImageList2[2]},
+            {w.cmdListAddPicture, w.tbrListClient, "Добавить картинку", &w.ImageList2[3]},
+            {w.cmdListMoveUp, w.tbrListClient, "Вверх", &w.ImageList2[4]},
+            {w.cmdListMoveDown, w.tbrListClient, "Вниз", &w.ImageList2[5]},
+            {w.cmdListDelete, w.tbrListClient, "Удалить", &w.ImageList2[6]},
+        };
+        QCOMPARE(w.ImageList1.size(), 5);
+        QCOMPARE(w.ImageList2.size(), 7);
+        int lastX = -1;
+        const QToolBar* lastBar = nullptr;
+        for (const auto& e : expected) {
+            QCOMPARE(e.button->toolTip(), QString::fromUtf8(e.tip));
+            QCOMPARE(e.button->accessibleName(), QString::fromUtf8(e.tip));
+            QVERIFY(e.button->text().isEmpty() ||
+                    e.button->toolButtonStyle() == Qt::ToolButtonIconOnly);
+            QCOMPARE(e.button->icon().cacheKey(), e.icon->cacheKey());
+            QCOMPARE(e.button->parentWidget(), e.bar);
+            if (e.bar == lastBar)
+                QVERIFY2(e.button->x() > lastX, e.tip); // left to right in table order
+            lastBar = e.bar;
+            lastX = e.button->x();
+        }
+        // The icons draw something at the sizes they are asked for.
+        for (const QIcon& icon : w.ImageList1 + w.ImageList2 + QList<QIcon>{w.windowIcon()})
+            for (int size : {16, 32, 48}) {
+                const QImage image = icon.pixmap(size, size).toImage();
+                QCOMPARE(image.size(), QSize(size, size));
+                QVERIFY(image != QImage(size, size, image.format()));
+            }
+    }
+
+    // The window opens at its design size; resizing re-lays out both lists and the left panel
+    // keeps its width.
+    void layoutFollowsResizes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("larger") << QSize(900, 700);
+        QTest::newRow("smaller") << QSize(400, 300);
+        QTest::newRow("wide and low") << QSize(1200, 200);
+    }
+    void layoutFollowsResizes() {
+        QFETCH(QSize, size);
+        StartDesigner({});
+        QVERIFY(QTest::qWaitForWindowExposed(frmDesign));
+        QCOMPARE(frmDesign->size(), QSize(px120(723), px120(481)));
+        QCOMPARE(frmDesign->panelListLeft->width(), px120(177));
+        verifyLayout();
+        if (QTest::currentTestFailed())
+            return;
+        frmDesign->resize(size);
+        QTRY_COMPARE(frmDesign->size(), size);
+        QCOMPARE(frmDesign->panelListLeft->width(), px120(177));
+        QCOMPARE(frmDesign->panelListClient->width(),
+                 frmDesign->SplitterV->width() - px120(177) - frmDesign->SplitterV->handleWidth());
+        verifyLayout();
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // A drag of the splitter handle re-lays out both lists once the drag ends.
+    void layoutFollowsSplitterDrag() {
+        StartDesigner({});
+        QVERIFY(QTest::qWaitForWindowExposed(frmDesign));
+        QSplitter* splitter = frmDesign->SplitterV;
+        QCOMPARE(splitter->handleWidth(), 8);
+        QVERIFY(!splitter->childrenCollapsible());
+        QWidget* handle = splitter->handle(1);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        const int before = frmDesign->panelListLeft->width();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(60, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(60, 0));
+        QCOMPARE(frmDesign->panelListLeft->width(), before + 60);
+        verifyLayout();
+        if (QTest::currentTestFailed())
+            return;
+        // Dragged as far as it goes, the left panel keeps at least one pixel.
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip - QPoint(2000, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(2000, 0));
+        QVERIFY(frmDesign->panelListLeft->width() >= 1);
+        QVERIFY(frmDesign->panelListLeft->width() < before);
+    }
+
+    // Enter in the item list is the edit command, as a double-click; other keys are not.
+    void enterInItemListEdits_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("edits");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << false;
+    }
+    void enterInItemListEdits() {
+        QFETCH(int, key);
+        QFETCH(bool, edits);
+        fillModel({{"S", {{ikHeader, "Head", 0}}}});
+        StartDesigner({});
+        frmDesign->ListSections();
+        frmDesign->selectRow(0);
+        ScriptedInteraction script;
+        if (edits)
+            script.answerInput(QStringLiteral("New"));
+        QTest::keyClick(frmDesign->ListView, Qt::Key(key));
+        QCOMPARE(script.callsOf(Recorded::Input).size(), edits ? 1 : 0);
+        QCOMPARE(script.errors, QStringList());
+        if (edits)
+            QCOMPARE(script.calls[0].input.prompt,
+                     QStringLiteral("Введите новое содержимое заголовка"));
+    }
+
+    // Choosing a section lists its items; selecting from code runs no click handler.
+    void selectingASectionShowsItsItems() {
+        fillModel({{"A", {{ikHeader, "a1", 0}}}, {"B", {{ikText, "b1", 0}, {ikText, "b2", 0}}}});
+        StartDesigner({});
+        frmDesign->ListSections();
+        QCOMPARE(listedRows(), QStringList{"a1"});
+        frmDesign->selectSection(1);
+        QCOMPARE(listedRows(), QStringList{"a1"});
+        frmDesign->selectSection(0);
+        QListWidget* list = frmDesign->lstArticles1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(1)).center());
+        QCOMPARE(frmDesign->currentSection(), 1);
+        QCOMPARE(listedRows(), (QStringList{"b1", "b2"}));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(frmDesign->currentSection(), 0);
+        QCOMPARE(listedRows(), QStringList{"a1"});
+    }
+};
+
+QORLITH_DESIGNER_TEST_MAIN(TestDesignWindow)
+#include "tst_designwindow.moc"
