@@ -1,0 +1,334 @@
+// Measures the document core against plain file I/O of the same bytes, in one run:
+//   load  vs reading the file through a small buffer, as cat does;
+//   save  vs writing the same number of bytes and syncing them;
+//   peak memory of a load (in a forked child) vs the file's size;
+//   pixel decodes during a load (must be none);
+//   fitting a 24-megapixel JPEG into 538 x 408 vs a plain decode at 1/8 of the same file.
+// Usage: qorlith_bench [FOLDER]   (the ~512 MB document is made in a temporary folder there)
+#include "coreUnit.h"
+#include "fittedpicture.h"
+#include "util.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// The decoder's entry points are wrapped to count how often pixels (and headers) are decoded.
+namespace {
+long pixelDecodes = 0;
+long headerReads = 0;
+template <typename F> F real(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" int tjDecompress2(tjhandle handle, const unsigned char* jpegBuf, unsigned long jpegSize,
+                             unsigned char* dstBuf, int width, int pitch, int height,
+                             int pixelFormat, int flags) {
+    static const auto next = real<decltype(&tjDecompress2)>("tjDecompress2");
+    ++pixelDecodes;
+    return next(handle, jpegBuf, jpegSize, dstBuf, width, pitch, height, pixelFormat, flags);
+}
+
+extern "C" int tjDecompressHeader3(tjhandle handle, const unsigned char* jpegBuf,
+                                   unsigned long jpegSize, int* width, int* height,
+                                   int* jpegSubsamp, int* jpegColorspace) {
+    static const auto next = real<decltype(&tjDecompressHeader3)>("tjDecompressHeader3");
+    ++headerReads;
+    return next(handle, jpegBuf, jpegSize, width, height, jpegSubsamp, jpegColorspace);
+}
+
+namespace {
+
+constexpr int kRounds = 3;
+
+double seconds(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// A photo-like picture: smooth colour fields with grain, so it compresses like a camera's.
+QByteArray makePhoto(int w, int h, unsigned seed, int quality) {
+    std::vector<unsigned char> px(std::size_t(w) * std::size_t(h) * 3);
+    quint32 x = seed * 2654435761u + 1;
+    for (int y = 0; y < h; ++y) {
+        unsigned char* row = px.data() + std::size_t(y) * std::size_t(w) * 3;
+        for (int i = 0; i < w; ++i) {
+            x = x * 1664525u + 1013904223u;
+            const int grain = int(x >> 27) - 16;
+            const int r = (i * 255 / w + int(seed) * 40) % 256;
+            const int g = (y * 255 / h + (i / 64) * 3) % 256;
+            const int b = ((i + y) * 255 / (w + h) + int(seed) * 70) % 256;
+            row[3 * i] = static_cast<unsigned char>(std::clamp(r + grain, 0, 255));
+            row[3 * i + 1] = static_cast<unsigned char>(std::clamp(g + grain, 0, 255));
+            row[3 * i + 2] = static_cast<unsigned char>(std::clamp(b - grain, 0, 255));
+        }
+    }
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    QByteArray jpeg;
+    if (tjCompress2(tj, px.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, quality, 0) == 0)
+        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    tjFree(out);
+    tjDestroy(tj);
+    return jpeg;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Thousands of sections and items, a few hundred camera-sized pictures sharing four distinct
+// JPEG streams, about `target` bytes in all.
+void makeDocument(qint64 target) {
+    QList<QByteArray> photos;
+    for (unsigned s = 0; s < 4; ++s)
+        photos.append(makePhoto(4000, 3000, s + 1, 92));
+    qint64 photoBytes = 0;
+    for (const QByteArray& p : photos)
+        photoBytes += p.size();
+    const int pictureCount = int(target * 4 / photoBytes);
+    Document = DocumentModel();
+    for (int k = 0; k < pictureCount; ++k) {
+        Pictures.append(qorlith::Picture::fromJpeg(photos[k % 4]));
+        PictureInUse.append(true);
+    }
+    const DocText words = "\xd2\xe5\xea\xf1\xf2 \xe0\xe1\xe7\xe0\xf6\xe0 "; // "Текст абзаца "
+    for (int j = 0; j < 3000; ++j) {
+        SectionTitles.append("\xd0\xe0\xe7\xe4\xe5\xeb " + QByteArray::number(j));
+        QList<DocumentItem> items;
+        items.append({ikHeader, "\xc7\xe0\xe3\xee\xeb\xee\xe2\xee\xea", 0});
+        items.append({ikText, words.repeated(12) + "\r\n" + words.repeated(8), 0});
+        items.append({ikPicture, "\xcf\xee\xe4\xef\xe8\xf1\xfc", qint32(j % pictureCount)});
+        items.append({ikText, words.repeated(5), 0});
+        SectionItems.append(items);
+    }
+}
+
+// Reads the file through a 128 KiB buffer, as cat does.
+qint64 plainRead(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    std::vector<char> buffer(128 << 10);
+    qint64 total = 0;
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+        total += n;
+    ::close(fd);
+    return total;
+}
+
+// Writes `bytes` bytes of `source` (repeated) to a new file and syncs it.
+bool plainWriteSync(const QString& path, const QByteArray& source, qint64 bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ok = fd >= 0;
+    for (qint64 done = 0; ok && done < bytes;) {
+        const qint64 piece = std::min<qint64>(source.size(), bytes - done);
+        ok = ::write(fd, source.constData(), std::size_t(piece)) == piece;
+        done += piece;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+qint64 statusKb(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+struct ChildLoad {
+    bool ok = false;
+    qint64 peakBytes = 0;
+    long decodes = 0;
+    long headers = 0;
+};
+
+// Loads the document in a forked child and reports the rise of its peak resident memory and the
+// decoder calls made.
+ChildLoad loadInChild(const QString& path) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        Document = DocumentModel();
+        // Resets the peak to the present size, so the figure is the load's own.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const qint64 before = statusKb("VmHWM:");
+        pixelDecodes = headerReads = 0;
+        ChildLoad r;
+        r.ok = LoadDocument(path);
+        r.peakBytes = (statusKb("VmHWM:") - before) * 1024;
+        r.decodes = pixelDecodes;
+        r.headers = headerReads;
+        const bool sent = ::write(fds[1], &r, sizeof r) == ssize_t(sizeof r);
+        _exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    ChildLoad r;
+    if (::read(fds[0], &r, sizeof r) != ssize_t(sizeof r))
+        r = {};
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return r;
+}
+
+void ratio(const char* what, double value, double plain, const char* plainWhat, double target) {
+    const double r = value / plain;
+    std::printf("%-34s %8.3f s   %-26s %8.3f s   ratio %5.2f   target <= %.2f  %s\n", what, value,
+                plainWhat, plain, r, target, r <= target ? "met" : "MISSED");
+}
+
+int documentFigures(const QString& folder) {
+    const QString data = QDir(folder).filePath(QStringLiteral("Data"));
+    QDir().mkpath(data);
+    if (!writeFile(QDir(data).filePath(QStringLiteral("template.jpg")), makePhoto(16, 16, 9, 90)))
+        return 1;
+    qorlith::setDataFolderForTesting(data);
+    const QString doc = QDir(folder).filePath(QStringLiteral("big.qorlix"));
+    const QString copy = QDir(folder).filePath(QStringLiteral("copy.qorlix"));
+    const QString plain = QDir(folder).filePath(QStringLiteral("plain.bin"));
+
+    std::printf("Making the document...\n");
+    makeDocument(qint64(512) << 20);
+    if (!SaveDocument(doc))
+        return 1;
+    const qint64 size = QFileInfo(doc).size();
+    qint64 items = 0;
+    for (const auto& list : SectionItems)
+        items += list.size();
+    std::printf("Document: %.1f MB, %lld sections, %lld items, %lld pictures\n\n",
+                double(size) / 1e6, qlonglong(SectionTitles.size()), qlonglong(items),
+                qlonglong(Pictures.size()));
+    Document = DocumentModel();
+
+    // Load against a plain read, alternating, best of each.
+    double bestRead = 1e9, bestLoad = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        if (plainRead(doc) != size)
+            return 1;
+        bestRead = std::min(bestRead, seconds(t));
+        Document = DocumentModel();
+        t.restart();
+        if (!LoadDocument(doc))
+            return 1;
+        bestLoad = std::min(bestLoad, seconds(t));
+    }
+
+    // Save against writing and syncing as many bytes, alternating, best of each.
+    const QByteArray source(64 << 20, 'x');
+    double bestWrite = 1e9, bestSave = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        QFile::remove(plain);
+        QFile::remove(copy);
+        QElapsedTimer t;
+        t.start();
+        if (!plainWriteSync(plain, source, size))
+            return 1;
+        bestWrite = std::min(bestWrite, seconds(t));
+        t.restart();
+        if (!SaveDocument(copy))
+            return 1;
+        bestSave = std::min(bestSave, seconds(t));
+    }
+    QFile::remove(plain);
+    QFile::remove(copy);
+    Document = DocumentModel();
+
+    const ChildLoad child = loadInChild(doc);
+    if (!child.ok)
+        return 1;
+    ratio("load", bestLoad, bestRead, "plain read", 3.0);
+    ratio("save", bestSave, bestWrite, "plain write + fsync", 1.25);
+    const double allowed = 1.1 * double(size) + 50e6;
+    std::printf("%-34s %8.1f MB  file size %8.1f MB   ratio %5.2f   target <= 1.1 x size + 50 MB "
+                "(%.1f MB)  %s\n",
+                "peak memory of a load", double(child.peakBytes) / 1e6, double(size) / 1e6,
+                double(child.peakBytes) / double(size), allowed / 1e6,
+                double(child.peakBytes) <= allowed ? "met" : "MISSED");
+    std::printf("%-34s %8ld        (JPEG headers read: %ld)   target 0  %s\n",
+                "pixel decodes during a load", child.decodes, child.headers,
+                child.decodes == 0 ? "met" : "MISSED");
+    QFile::remove(doc);
+    return 0;
+}
+
+int fittingFigure() {
+    const QByteArray jpeg = makePhoto(6000, 4000, 3, 92);
+    const qorlith::Picture picture = qorlith::Picture::fromJpeg(jpeg);
+    const QSize shown = qorlith::fitPicture(picture.size(), QSize(538, 408)).size();
+    const int num = 1;
+    const QSize eighth((picture.width() * num + 7) / 8, (picture.height() * num + 7) / 8);
+    std::vector<unsigned char> pixels(std::size_t(eighth.width()) * std::size_t(eighth.height()) *
+                                      4);
+    tjhandle tj = tjInitDecompress();
+    constexpr int kFitRounds = 15;
+    std::vector<double> plain, fitted;
+    for (int round = 0; round < kFitRounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        if (tjDecompress2(tj, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                          static_cast<unsigned long>(jpeg.size()), pixels.data(), eighth.width(), 0,
+                          eighth.height(), TJPF_BGRX, 0) != 0)
+            return 1;
+        plain.push_back(seconds(t));
+        t.restart();
+        const QImage image = qorlith::renderPicture(picture, shown);
+        fitted.push_back(seconds(t));
+        if (image.size() != shown)
+            return 1;
+    }
+    tjDestroy(tj);
+    std::sort(plain.begin(), plain.end());
+    std::sort(fitted.begin(), fitted.end());
+    std::printf("\n24-megapixel JPEG (%d x %d, %.1f MB) fitted into 538 x 408 (shown %d x %d); "
+                "medians of %d:\n",
+                picture.width(), picture.height(), double(jpeg.size()) / 1e6, shown.width(),
+                shown.height(), kFitRounds);
+    ratio("fit (renderPicture)", fitted[kFitRounds / 2], plain[kFitRounds / 2],
+          "plain decode at 1/8", 1.2);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QTemporaryDir folder(QDir(base).filePath(QStringLiteral("qorlith-bench-XXXXXX")));
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(base));
+        return 1;
+    }
+    if (documentFigures(folder.path()) != 0) {
+        std::fprintf(stderr, "the document benchmark failed\n");
+        return 1;
+    }
+    if (fittingFigure() != 0) {
+        std::fprintf(stderr, "the fitting benchmark failed\n");
+        return 1;
+    }
+    return 0;
+}
