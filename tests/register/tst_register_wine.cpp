@@ -91,15 +91,23 @@ private slots:
             QFileInfo(tmp.path()).canonicalFilePath() + QStringLiteral("/Слайды Qorlith");
         QVERIFY(QDir().mkpath(folder));
         const QString program = folder + QLatin1String("/Shell.exe");
-        const ToolResult built = runTool(
-            compiler,
-            {QStringLiteral("-std=c++20"), QStringLiteral("-Wall"), QStringLiteral("-Wextra"),
-             QStringLiteral("-Werror"), QStringLiteral("-static"),
-             QStringLiteral("-I") + source + QLatin1String("/register"),
-             source + QLatin1String("/tests/register/wincheck.cpp"),
-             source + QLatin1String("/register/registration.cpp"),
-             source + QLatin1String("/register/winclassesroot.cpp"), QStringLiteral("-ladvapi32"),
-             QStringLiteral("-lshell32"), QStringLiteral("-o"), program});
+        // The program carries Shell's version information, as the real one does.
+        const QString resources = tmp.filePath(QStringLiteral("Shell.res.o"));
+        const QString windres = findProgram(QStringLiteral("x86_64-w64-mingw32-windres"));
+        QVERIFY2(!windres.isEmpty(), "x86_64-w64-mingw32-windres is missing beside the compiler");
+        const ToolResult compiled = runTool(windres, {source + QLatin1String("/register/Shell.rc"),
+                                                      QStringLiteral("-o"), resources});
+        QVERIFY2(compiled.exitCode == 0, qPrintable(compiled.output));
+        const ToolResult built =
+            runTool(compiler, {QStringLiteral("-std=c++20"), QStringLiteral("-Wall"),
+                               QStringLiteral("-Wextra"), QStringLiteral("-Werror"),
+                               QStringLiteral("-static"),
+                               QStringLiteral("-I") + source + QLatin1String("/register"),
+                               source + QLatin1String("/tests/register/wincheck.cpp"),
+                               source + QLatin1String("/register/registration.cpp"),
+                               source + QLatin1String("/register/winclassesroot.cpp"), resources,
+                               QStringLiteral("-ladvapi32"), QStringLiteral("-lshell32"),
+                               QStringLiteral("-o"), program});
         QVERIFY2(built.exitCode == 0, qPrintable(built.output));
 
         // Twice: the second run overwrites the values with the same ones.
