@@ -1,0 +1,104 @@
+#include "viewerfixture.h"
+
+#include <QApplication>
+#include <QFile>
+
+using namespace qorlith;
+
+namespace viewertest {
+
+Folder::Folder() {
+    QDir(dir_.path()).mkpath(QStringLiteral("Data"));
+    setTemplate(true);
+    setDataFolderForTesting(path(QStringLiteral("Data")));
+}
+
+void Folder::setTemplate(bool present) {
+    if (present)
+        writeFile(QStringLiteral("Data/template.jpg"), test::makeJpeg(8, 8, Qt::gray));
+    else
+        QFile::remove(templatePath());
+}
+
+QString Folder::writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write a test file");
+    return path(name);
+}
+
+QString Folder::writeDocument(const QString& name, const QList<Section>& sections,
+                              const QList<QByteArray>& pictures) {
+    const DocumentModel saved = Document;
+    fillModel(sections, pictures);
+    if (!SaveDocument(path(name)))
+        qFatal("cannot write a test document");
+    Document = saved;
+    return path(name);
+}
+
+void fillModel(const QList<Section>& sections, const QList<QByteArray>& pictures) {
+    Document = DocumentModel();
+    for (const Section& s : sections) {
+        SectionTitles.append(s.title);
+        SectionItems.append(s.items);
+    }
+    for (const QByteArray& jpeg : pictures) {
+        Pictures.append(Picture::fromJpeg(jpeg));
+        PictureInUse.append(true);
+    }
+}
+
+QList<QByteArray> titles(int count, const QByteArray& prefix) {
+    QList<QByteArray> out;
+    for (int i = 0; i < count; ++i)
+        out.append(prefix + QByteArray::number(i));
+    return out;
+}
+
+void pressAt(QWidget* area, QPoint pos, Qt::MouseButton button) {
+    QWidget* target = area->childAt(pos);
+    if (!target)
+        target = area;
+    QTest::mousePress(target, button, {}, target->mapFrom(area, pos));
+    QTest::mouseRelease(target, button, {}, target->mapFrom(area, pos));
+}
+
+void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {},
+                      QPoint(widget->width() / 2, widget->height() / 2));
+}
+
+QList<TextLabel*> labelsOf(PageWindow* page) {
+    return page->client()->viewport()->findChildren<TextLabel*>(Qt::FindDirectChildrenOnly);
+}
+
+QStringList tabTitles() {
+    QStringList out;
+    for (int i = 0; i < frmMain->TabControl->count(); ++i)
+        out.append(frmMain->TabControl->tabText(i));
+    return out;
+}
+
+QList<TfrmPictureView*> shownPictureWindows() {
+    QList<TfrmPictureView*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* view = qobject_cast<TfrmPictureView*>(w); view && view->isVisible())
+            out.append(view);
+    return out;
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+QStringList visibleTopLevels() {
+    QStringList out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out.append(QString::fromLatin1(w->metaObject()->className()));
+    return out;
+}
+
+} // namespace viewertest

@@ -1,0 +1,60 @@
+#pragma once
+// What the viewer tests share: a Data folder with a template picture, documents written into a
+// temporary folder, and ways to reach the main window's pages and press where a user would.
+#include "coreUnit.h"
+#include "fittedpicture.h"
+#include "frmArticlesUnit.h"
+#include "frmMainUnit.h"
+#include "frmPageUnit.h"
+#include "frmPictureViewUnit.h"
+#include "jpegfixtures.h"
+#include "scriptedinteraction.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace viewertest {
+
+struct Section {
+    QByteArray title;
+    QList<DocumentItem> items;
+};
+
+// Holds the temporary folder, with Data/template.jpg, for one test object.
+class Folder {
+public:
+    Folder();
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString templatePath() const { return path(QStringLiteral("Data/template.jpg")); }
+    // Writes a document of these sections and pictures and returns its path; the model is left
+    // empty again.
+    QString writeDocument(const QString& name, const QList<Section>& sections,
+                          const QList<QByteArray>& pictures = {});
+    QString writeFile(const QString& name, const QByteArray& bytes);
+    void setTemplate(bool present);
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Puts the sections (and pictures) into the model directly.
+void fillModel(const QList<Section>& sections, const QList<QByteArray>& pictures = {});
+QList<QByteArray> titles(int count, const QByteArray& prefix = "Section ");
+
+// Presses a mouse button at `pos` of `area` where a user would: on the control lying there, or on
+// the area itself when none does.
+void pressAt(QWidget* area, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+// Clicks (press and release) a widget in its centre.
+void click(QWidget* widget);
+
+QList<qorlith::TextLabel*> labelsOf(qorlith::PageWindow* page);
+QStringList tabTitles();
+// Picture windows on screen.
+QList<TfrmPictureView*> shownPictureWindows();
+
+// Lets pending layouts and scroll bar changes happen.
+void settle();
+// Every top-level widget that is still visible, by class name (for cleanup checks).
+QStringList visibleTopLevels();
+
+} // namespace viewertest
