@@ -33,6 +33,11 @@ inline bool writeAll(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The JPEG bytes a picture holds (empty for no picture).
+inline QByteArray bytesOf(const Picture& picture) {
+    return picture.jpegData().view().toByteArray();
+}
+
 // Puts a document of `sections` and `pictures` distinct pictures (all in use) into the model.
 inline void fillModel(const QList<SectionSpec>& sections, int pictures = 0) {
     Document = DocumentModel();
