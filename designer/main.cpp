@@ -1,5 +1,6 @@
 // qorlithStudio: the slide document designer.
 #include "app.h"
+#include "designIcons.h"
 #include "frmDesignUnit.h"
 
 #include <QStringList>
@@ -7,6 +8,7 @@
 int main(int argc, char** argv) {
     qorlith::Application app(argc, argv, QStringLiteral("Qorlith Studio"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QORLITH_STUDIO_VERSION));
+    QApplication::setWindowIcon(qorlith::designer::applicationIcon());
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program itself
     const int code = qorlith::runGuarded([&] { StartDesigner(arguments); });

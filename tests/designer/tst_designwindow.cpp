@@ -1,5 +1,6 @@
 // The designer's start-up, main window layout, titles and item list.
 #include "designertest.h"
+#include "frmTextDialogUnit.h"
 
 #include <QKeyEvent>
 #include <QSplitter>
@@ -91,6 +92,9 @@ private slots:
         StartDesigner(arguments);
         QVERIFY(frmDesign);
         QVERIFY(frmDesign->isVisible());
+        QVERIFY(frmTextDialog); // made once, hidden, owned by the main window
+        QCOMPARE(frmTextDialog->parent(), frmDesign);
+        QVERIFY(!frmTextDialog->isVisible());
         QCOMPARE(boxes(script), expectedBoxes);
         QCOMPARE(script.errors, QStringList());
         QCOMPARE(frmDesign->windowTitle(), title);
