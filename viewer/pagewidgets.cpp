@@ -27,6 +27,7 @@ void TextLabel::setText(const QString& text) {
     if (text == text_)
         return;
     text_ = text;
+    lines_ = QString();
     adjustBounds();
     update();
 }
@@ -35,6 +36,7 @@ void TextLabel::setWordWrap(bool on) {
     if (on == wordWrap_)
         return;
     wordWrap_ = on;
+    lines_ = QString();
     adjustBounds();
     update();
 }
@@ -58,15 +60,52 @@ void TextLabel::setAlignment(Qt::Alignment alignment) {
 }
 
 int TextLabel::drawFlags() const {
-    return int(alignment_) | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs |
-           (wordWrap_ ? Qt::TextWordWrap : 0);
+    return int(alignment_) | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs;
 }
 
-QString TextLabel::shownText() const {
+namespace {
+
+int lineWidth(const QFontMetrics& fm, const QString& line) {
+    return fm.boundingRect(QRect(), Qt::AlignLeft | Qt::TextShowMnemonic | Qt::TextExpandTabs, line)
+        .width();
+}
+
+} // namespace
+
+// The text broken into lines: at every line break, and with word wrap on between words (at
+// blanks only) wherever the next word would pass `width`. A word wider than `width` gets a line of
+// its own.
+QString TextLabel::shownText(int width) const {
+    if (linesFor_ == width && !lines_.isNull())
+        return lines_;
+    linesFor_ = width;
+    lines_ = breakLines(width);
+    return lines_;
+}
+
+QString TextLabel::breakLines(int width) const {
     QString t = text_;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
+    if (!wordWrap_)
+        return t;
+    const QFontMetrics fm(font());
+    QStringList lines;
+    for (const QString& paragraph : t.split(QLatin1Char('\n'))) {
+        const QStringList words = paragraph.split(QLatin1Char(' '));
+        QString line = words.first();
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            const QString candidate = line + QLatin1Char(' ') + words[i];
+            if (lineWidth(fm, candidate) <= width) {
+                line = candidate;
+            } else {
+                lines.append(line);
+                line = words[i];
+            }
+        }
+        lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // Takes the size of the text wrapped within the current width: the height of all lines and the
@@ -74,12 +113,12 @@ QString TextLabel::shownText() const {
 void TextLabel::adjustBounds() {
     if (!autoSize_)
         return;
-    QString t = shownText();
+    QString t = shownText(width());
     if (t.isEmpty() || t == QLatin1String("&"))
         t += QLatin1Char(' ');
     const QFontMetrics fm(font());
     const int flags = (drawFlags() & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft;
-    const QRect r = fm.boundingRect(QRect(0, 0, qMax(width(), 1), 0), flags, t);
+    const QRect r = fm.boundingRect(QRect(0, 0, 1, 0), flags, t);
     resize(r.width(), r.height());
 }
 
@@ -87,12 +126,14 @@ void TextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(color_);
-    painter.drawText(rect(), drawFlags(), shownText());
+    painter.drawText(rect(), drawFlags(), shownText(width()));
 }
 
 void TextLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        lines_ = QString();
         adjustBounds();
+    }
     QWidget::changeEvent(event);
 }
 

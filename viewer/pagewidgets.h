@@ -52,7 +52,8 @@ protected:
 private:
     void adjustBounds();
     int drawFlags() const;
-    QString shownText() const;
+    QString shownText(int width) const;
+    QString breakLines(int width) const;
 
     QString text_;
     QColor color_;
@@ -60,6 +61,8 @@ private:
     bool wordWrap_ = false;
     bool autoSize_ = true;
     bool pressed_ = false;
+    mutable QString lines_; // the text broken into lines for the width linesFor_
+    mutable int linesFor_ = -1;
 };
 
 // A picture control: draws its picture at its natural size from the top-left corner, or stretched
