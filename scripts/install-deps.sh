@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libturbojpeg0-dev libjpeg62-turbo-dev
     fonts-liberation
-    xvfb xauth imagemagick
+    xvfb xauth x11-utils imagemagick
     shared-mime-info desktop-file-utils libglib2.0-bin xdg-utils libfile-mimeinfo-perl
     g++-mingw-w64-x86-64 wine64
 )
