@@ -255,6 +255,8 @@ private slots:
         QCOMPARE(main->Pages.size(), main->TabControl->count());
         for (QMdiSubWindow* page : main->Pages)
             QVERIFY(page->isVisible());
+        // Closing the frame is not held up by its pages.
+        QVERIFY(main->close());
     }
 };
 
