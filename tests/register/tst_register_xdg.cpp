@@ -63,13 +63,7 @@ class TestRegisterXdg : public QObject {
         QVERIFY(QDir().mkpath(binDir + QLatin1String("/Data")));
         QVERIFY(writeAll(binDir + QLatin1String("/Data/template.jpg"), makeJpeg(8, 8)));
         viewer = binDir + QLatin1String("/qorlithShow");
-#ifdef QORLITH_VIEWER
         QVERIFY(QFile::copy(QStringLiteral(QORLITH_VIEWER), viewer));
-#else
-        // Stands in for the viewer until it is built: records its name and argument and ends.
-        QVERIFY(writeAll(viewer, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$1\" > \"$0.opened\"\n",
-                         true));
-#endif
         // Desktop tools ignore an entry whose program is missing; the designer is never started
         // here.
         QVERIFY(writeAll(binDir + QLatin1String("/qorlithStudio"), "#!/bin/sh\nexit 0\n", true));
@@ -90,9 +84,7 @@ class TestRegisterXdg : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        adoptOrphans();
-    }
+    void initTestCase() { adoptOrphans(); }
 
     void init() {
         tmp = std::make_unique<QTemporaryDir>();
@@ -260,15 +252,8 @@ private slots:
 
         const ToolResult open = runTool(QStringLiteral("gio"), {QStringLiteral("open"), document});
         QVERIFY2(open.exitCode == 0, qPrintable(open.output));
-#ifdef QORLITH_VIEWER
-        pid_t pid = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((pid = findProcess(viewer, document)) != 0, 30000);
-#else
-        const QString opened = viewer + QLatin1String(".opened");
-        QTRY_COMPARE_WITH_TIMEOUT(
-            readAll(opened), (viewer + QLatin1Char('\n') + document + QLatin1Char('\n')).toUtf8(),
-            30000);
-#endif
+        // The viewer runs until it is ended in cleanup().
+        QTRY_VERIFY_WITH_TIMEOUT(findProcess(viewer, document) != 0, 30000);
     }
 };
 
