@@ -1,6 +1,7 @@
 // The designer's text and picture dialogs, driven headless; every file dialog and message box is
 // answered by a ScriptedInteraction.
 #include "app.h"
+#include "cp1251.h"
 #include "fittedpicture.h"
 #include "frmPictureUnit.h"
 #include "frmTextDialogUnit.h"
@@ -143,6 +144,11 @@ private slots:
                                   << QStringLiteral("Привет")
                                   << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2");
         // The plain-text export of the area would turn a no-break space into a blank.
+        QByteArray printable;
+        for (int b = 0x20; b < 256; ++b)
+            printable.append(char(b));
+        QTest::newRow("every byte from the blank on")
+            << printable << fromCp1251(printable) << printable;
         QTest::newRow("no-break space and tab") << QByteArray("a\xa0"
                                                               "b\tc")
                                                 << QStringLiteral("a\u00a0b\tc")
@@ -520,6 +526,12 @@ private slots:
         const QByteArray longCaption(40000, 'c');
         d.setCaption(longCaption);
         QCOMPARE(d.caption(), longCaption);
+        // A caption read from a file comes back as it went in, whatever bytes it holds.
+        QByteArray everyByte;
+        for (int b = 0; b < 256; ++b)
+            everyByte.append(char(b));
+        d.setCaption(everyByte + "\r\n");
+        QCOMPARE(d.caption(), everyByte + "\r\n");
         d.Edit1->clear();
         d.show();
         typeText(d.Edit1, QStringLiteral("Я中z"));
