@@ -174,7 +174,7 @@ class TestBrokenFiles : public QObject {
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    // Loads `bytes` over the old model; false when the load was refused (returned false or raised).
+    // Loads `bytes` over the old model: whether it loaded, and whether it raised instead.
     struct Result {
         bool loaded = false;
         bool raised = false;
