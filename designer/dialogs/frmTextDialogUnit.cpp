@@ -49,7 +49,8 @@ void PlainTextArea::keyPressEvent(QKeyEvent* event) {
     }
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = event->text();
-    const bool printable = !typed.isEmpty() && typed.front().isPrint();
+    // Control keys (Backspace, Ctrl+letters) carry a control character; anything else is text.
+    const bool printable = !typed.isEmpty() && typed.front().category() != QChar::Other_Control;
     if (lineBreak || printable) {
         const qsizetype adds = lineBreak ? 1 : typed.size();
         if ((printable && !isCp1251(typed)) || adds > room()) {

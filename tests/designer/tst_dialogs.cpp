@@ -74,10 +74,11 @@ QList<QWidget*> tabChain(QDialog& d, QWidget* first, int count) {
 
 // Types text character by character, as a keyboard with any layout would.
 void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    for (const char32_t c : text.toUcs4()) {
+        const QString typed = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
         QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
         QApplication::sendEvent(widget, &release);
     }
 }
@@ -176,7 +177,7 @@ private slots:
         d.RichEdit->selectAll();
         typeText(d.RichEdit, QStringLiteral("При"));
         QTest::keyClick(d.RichEdit, Qt::Key_Return);
-        typeText(d.RichEdit, QStringLiteral("вет中€"));
+        typeText(d.RichEdit, QStringLiteral("вет中\U0001F600€"));
         QVERIFY(d.isVisible());
         QCOMPARE(d.result(), 0);
         QCOMPARE(d.text(), QByteArray("\xcf\xf0\xe8\r\n\xe2\xe5\xf2\x88"));
@@ -534,7 +535,7 @@ private slots:
         QCOMPARE(d.caption(), everyByte + "\r\n");
         d.Edit1->clear();
         d.show();
-        typeText(d.Edit1, QStringLiteral("Я中z"));
+        typeText(d.Edit1, QStringLiteral("Я中\U0001F600z"));
         QCOMPARE(d.caption(), QByteArray("\xdfz"));
         d.hide();
     }
