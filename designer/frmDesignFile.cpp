@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QSignalBlocker>
 
 using qorlith::MsgAnswer;
 using qorlith::MsgButtons;
@@ -67,8 +69,11 @@ void TfrmDesign::cmdFileOpenClick() {
     if (!path)
         return;
     const QString titleBefore = windowTitle();
-    selectSection(-1);
-    ListSections(); // nothing listed while the load runs
+    {
+        const QSignalBlocker quiet(lstArticles1);
+        lstArticles1->clear();
+    }
+    ShowSectionItems(); // nothing is listed while the load runs
     bool loaded = false;
     try {
         loaded = LoadDocument(*path);

@@ -1,5 +1,6 @@
 #include "frmDesignUnit.h"
 
+#include "app.h"
 #include "designIcons.h"
 #include "interaction.h"
 #include "util.h"
@@ -209,7 +210,8 @@ void TfrmDesign::createControls() {
         {cmdListDelete, &TfrmDesign::cmdListDeleteClick},
     };
     for (const auto& [button, handler] : commands)
-        connect(button, &QToolButton::clicked, this, handler);
+        connect(button, &QToolButton::clicked, this,
+                [this, handler = handler] { runHandler([this, handler] { (this->*handler)(); }); });
 
     // The file commands' usual keys, on the whole window.
     const std::pair<QKeySequence, void (TfrmDesign::*)()> keys[] = {
@@ -220,7 +222,16 @@ void TfrmDesign::createControls() {
         {QKeySequence(Qt::Key_F5), &TfrmDesign::cmdFileRunClick},
     };
     for (const auto& [sequence, handler] : keys)
-        connect(new QShortcut(sequence, this), &QShortcut::activated, this, handler);
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this,
+                [this, handler = handler] { runHandler([this, handler] { (this->*handler)(); }); });
+}
+
+void TfrmDesign::runHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        qorlith::reportError(error);
+    }
 }
 
 void TfrmDesign::FormCreate() {
@@ -261,16 +272,16 @@ bool TfrmDesign::eventFilter(QObject* watched, QEvent* event) {
         FormResize(); // window resizes and splitter moves both end here
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == lstArticles1->viewport()) {
-            lstArticles1DblClick();
+            runHandler([this] { lstArticles1DblClick(); });
             return true;
         }
         if (watched == ListView->viewport()) {
-            ListViewDblClick();
+            runHandler([this] { ListViewDblClick(); });
             return true;
         }
     } else if (watched == ListView && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        ListViewKeyDown(key);
+        runHandler([this, key] { ListViewKeyDown(key); });
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;
     }

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QListWidget;
 class QSplitter;
@@ -127,6 +128,9 @@ protected:
 private:
     void createControls();
     void dockToolbars();
+    // Runs a handler from a control's event; an error it raises gets the application's default
+    // report here rather than unwinding through the toolkit's event delivery.
+    void runHandler(const std::function<void()>& handler);
     QToolButton* addButton(QToolBar* bar, const QList<QIcon>& icons, int icon, const QString& tip);
 };
 
