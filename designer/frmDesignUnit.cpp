@@ -101,6 +101,8 @@ void TfrmDesign::createControls() {
     ToolBar->setFloatable(false);
     ToolBar->setIconSize(iconSize);
     ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    ToolBar->setStyleSheet(
+        QStringLiteral("QToolBar { border: none; border-bottom: 1px solid palette(mid); }"));
     addToolBar(Qt::TopToolBarArea, ToolBar);
     cmdFileNew = addButton(ToolBar, ImageList1, 0, QStringLiteral("Новый"));
     ToolBar->addWidget(gap(ToolBar));
