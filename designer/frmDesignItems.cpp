@@ -168,17 +168,15 @@ void TfrmDesign::ListViewDblClick() {
         dialog.setPictureLoaded(true);
         if (qorlith::interaction().execDialog(dialog) != 1)
             return;
+        // A document read from a file may let two items show one slot: a new picture for this
+        // item goes into a slot of its own rather than replacing the other item's.
+        const bool slotExists = slot >= 0 && slot < Pictures.size();
         const bool changed =
             !dialog.picture().jpegData().sharesWith(Pictures.value(slot).jpegData());
-        if (slot < 0 || slot >= Pictures.size()) {
-            slot = appendPictureSlot(dialog.picture());
-        } else if (changed && slotSharedWithOthers(slot, s, r)) {
-            // A document read from a file may let two items show one slot; a new picture for
-            // this item must not replace the other item's.
-            slot = appendPictureSlot(dialog.picture());
-        } else {
+        if (slotExists && !(changed && slotSharedWithOthers(slot, s, r)))
             Pictures[slot] = dialog.picture();
-        }
+        else
+            slot = appendPictureSlot(dialog.picture());
         SectionItems[s][r].caption = dialog.caption();
         SectionItems[s][r].pictureRef = slot;
         setRow(r, kind, dialog.caption(), QString::number(slot));
