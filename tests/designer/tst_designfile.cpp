@@ -286,6 +286,28 @@ private slots:
         QCOMPARE(frmDesign->IsModified(), modified);
     }
 
+    // While the file is read nothing is listed: the lists hold no section of the old document.
+    void openEmptiesListsWhileLoading() {
+        QVERIFY(writeAll(path(QStringLiteral("garbage.qorlix")), "garbage"));
+        startOnOld(path(QStringLiteral("old.qorlix")), false);
+        int sectionsDuringLoad = -1, rowsDuringLoad = -1;
+        setNotDocumentReporter([&] {
+            sectionsDuringLoad = frmDesign->lstArticles1->count();
+            rowsDuringLoad = frmDesign->rowCount();
+        });
+        ScriptedInteraction script;
+        script.answerOpenFile(path(QStringLiteral("garbage.qorlix")));
+        script.answerMessage(MsgAnswer::Ok);
+        frmDesign->cmdFileOpenClick();
+        setNotDocumentReporter([] {
+            showMessage(nullptr, QStringLiteral("Файл не является файлом Qorlith files"),
+                        QStringLiteral("Ошибка"), MsgIcon::Warning);
+        });
+        QCOMPARE(sectionsDuringLoad, 0);
+        QCOMPARE(rowsDuringLoad, 0);
+        verifyOldListed();
+    }
+
     // An error raised by the reader reaches the default report after the old document is listed
     // again; the title keeps its form.
     void openWithoutTemplate() {
