@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (const auto& items : doc.SectionItems)
         for (const DocumentItem& item : items)
-            if (item.kind == ikPicture && (item.pictureRef < 0 || item.pictureRef >= doc.Pictures.size()))
+            if (item.kind == ikPicture &&
+                (item.pictureRef < 0 || item.pictureRef >= doc.Pictures.size()))
                 std::abort();
     return 0;
 }

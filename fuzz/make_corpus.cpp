@@ -26,7 +26,9 @@ QByteArray jpeg(int w, int h, int subsamp, int flags) {
     return result;
 }
 
-qorlith::Picture picture(const QByteArray& bytes) { return qorlith::Picture::fromJpeg(bytes); }
+qorlith::Picture picture(const QByteArray& bytes) {
+    return qorlith::Picture::fromJpeg(bytes);
+}
 
 bool save(const QDir& dir, const char* name) {
     const bool ok = SaveDocument(dir.filePath(QString::fromLatin1(name)));
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
     ok = save(dir, "texts.qorlix") && ok;
 
     SectionTitles = {"pictures", "more"};
-    Pictures = {picture(jpeg(16, 12, TJSAMP_420, 0)), picture(jpeg(9, 7, TJSAMP_444, TJFLAG_PROGRESSIVE)),
+    Pictures = {picture(jpeg(16, 12, TJSAMP_420, 0)),
+                picture(jpeg(9, 7, TJSAMP_444, TJFLAG_PROGRESSIVE)),
                 picture(jpeg(8, 8, TJSAMP_GRAY, 0)), picture(QByteArray())};
     PictureInUse = {true, true, true, true};
     SectionItems = {{DocumentItem{ikHeader, "h", 0}, DocumentItem{ikPicture, "baseline", 0},
