@@ -53,9 +53,8 @@ void TfrmDesign::cmdFileOpenClick() {
         switch (qorlith::showMessage(this, kSaveQuestion, QStringLiteral("Сохранение"),
                                      MsgIcon::Question, MsgButtons::YesNoCancel)) {
         case MsgAnswer::Yes:
-            cmdFileSaveClick();
             // Edits that could not be saved are not thrown away by the load.
-            if (IsModified())
+            if (!saveDocument())
                 return;
             break;
         case MsgAnswer::No:
@@ -92,21 +91,29 @@ void TfrmDesign::cmdFileOpenClick() {
 }
 
 void TfrmDesign::cmdFileSaveClick() {
-    if (CurrentDocumentPath.isEmpty()) {
-        cmdFileSaveAsClick();
-        return;
-    }
-    if (SaveDocument(CurrentDocumentPath))
-        SetCleanTitle();
-    else
-        qorlith::showSaveFailed(this);
+    saveDocument();
 }
 
 void TfrmDesign::cmdFileSaveAsClick() {
+    saveDocumentAs();
+}
+
+bool TfrmDesign::saveDocument() {
+    if (CurrentDocumentPath.isEmpty())
+        return saveDocumentAs();
+    if (!SaveDocument(CurrentDocumentPath)) {
+        qorlith::showSaveFailed(this);
+        return false;
+    }
+    SetCleanTitle();
+    return true;
+}
+
+bool TfrmDesign::saveDocumentAs() {
     const std::optional<QString> chosen =
         qorlith::interaction().saveFileDialog(this, {kDocumentFilter, {}, false});
     if (!chosen)
-        return;
+        return false;
     QString path = *chosen;
     if (!path.endsWith(kDocumentExtension, Qt::CaseSensitive))
         path += kDocumentExtension;
@@ -114,11 +121,13 @@ void TfrmDesign::cmdFileSaveAsClick() {
         qorlith::showMessage(
             this, QStringLiteral("Файл с таким именем уже существует\n\rХотите его заменить"),
             QStringLiteral("Сохранение"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
-        return;
-    if (SaveDocument(path))
-        SetCleanTitle();
-    else
+        return false;
+    if (!SaveDocument(path)) {
         qorlith::showSaveFailed(this);
+        return false;
+    }
+    SetCleanTitle();
+    return true;
 }
 
 void TfrmDesign::cmdFileRunClick() {
@@ -137,9 +146,8 @@ bool TfrmDesign::FormClose() {
     switch (qorlith::showMessage(this, kSaveQuestion, QStringLiteral("Выход"), MsgIcon::Question,
                                  MsgButtons::YesNoCancel)) {
     case MsgAnswer::Yes:
-        cmdFileSaveClick();
         // Closing now would lose the edits that could not be saved.
-        return !IsModified();
+        return saveDocument();
     case MsgAnswer::No:
         return true;
     default:

@@ -229,11 +229,7 @@ void TfrmDesign::createControls() {
 }
 
 void TfrmDesign::runHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        qorlith::reportError(error);
-    }
+    qorlith::runReported(handler);
 }
 
 void TfrmDesign::FormCreate() {
@@ -384,8 +380,8 @@ void TfrmDesign::setRow(int row, ItemKind kind, const DocText& caption, const QS
     item->setData(0, kCaptionRole, caption);
     item->setData(0, kKindRole, kind);
     item->setData(0, kReferenceRole, reference);
-    // Only the three known kinds have an icon of their own.
-    item->setIcon(0, kind >= ikHeader && kind <= ikPicture ? ImageList2.value(kind) : QIcon());
+    // The row's icon index is the item's kind; kinds beyond the image list show none.
+    item->setIcon(0, kind >= 0 && kind < ImageList2.size() ? ImageList2.value(kind) : QIcon());
 }
 
 void TfrmDesign::removeRow(int row) {

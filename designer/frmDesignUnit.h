@@ -126,6 +126,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Save and Save As; true when the document was written.
+    bool saveDocument();
+    bool saveDocumentAs();
     void createControls();
     void dockToolbars();
     // Runs a handler from a control's event; an error it raises gets the application's default

@@ -18,8 +18,8 @@ Application::Application(int& argc, char** argv, const QString& title) : QApplic
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
     setNotDocumentReporter([] {
-        showMessage(nullptr, QStringLiteral("Файл не является файлом Qorlith files"), QStringLiteral("Ошибка"),
-                    MsgIcon::Warning);
+        showMessage(nullptr, QStringLiteral("Файл не является файлом Qorlith files"),
+                    QStringLiteral("Ошибка"), MsgIcon::Warning);
     });
 }
 
@@ -47,6 +47,14 @@ QString messageOf(const std::exception& error) {
 void reportError(const std::exception& error) {
     showMessage(nullptr, errorReportText(messageOf(error)), QApplication::applicationName(),
                 MsgIcon::Error);
+}
+
+void runReported(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        reportError(error);
+    }
 }
 
 void reportStartupError(const std::exception& error) {

@@ -3,6 +3,7 @@
 // inside an event handler is shown in a message box and the program goes on.
 #include <QApplication>
 #include <exception>
+#include <functional>
 
 namespace qorlith {
 
@@ -20,6 +21,10 @@ QString errorReportText(const QString& message);
 QString messageOf(const std::exception& error);
 // Shows the default error report for an error raised inside an event handler.
 void reportError(const std::exception& error);
+// Runs an event handler and shows the default error report for an error it raises. Handlers that
+// can raise run through this rather than letting the error cross the toolkit's event delivery,
+// which does not release the event's data on the way out.
+void runReported(const std::function<void()>& handler);
 // Shows the start-up error report, titled "Application Error".
 void reportStartupError(const std::exception& error);
 

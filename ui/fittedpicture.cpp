@@ -12,7 +12,8 @@ QImage renderPicture(const Picture& picture, QSize target) {
         return {};
     const QSize decodedSize = picture.scaledSize(num);
     QImage decoded(decodedSize, QImage::Format_RGB32);
-    if (decoded.isNull() || !decodeJpeg(picture.jpegData().view(), num, decoded.bits(), decoded.bytesPerLine()))
+    if (decoded.isNull() ||
+        !decodeJpeg(picture.jpegData().view(), num, decoded.bits(), decoded.bytesPerLine()))
         return {};
     if (decodedSize == target)
         return decoded;
@@ -28,7 +29,9 @@ void FittedPicture::setPicture(const Picture& picture) {
     update();
 }
 
-QRect FittedPicture::pictureRect() const { return fitPicture(picture_.size(), size()); }
+QRect FittedPicture::pictureRect() const {
+    return fitPicture(picture_.size(), size());
+}
 
 void FittedPicture::paintEvent(QPaintEvent*) {
     const QRect target = pictureRect();

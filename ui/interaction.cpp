@@ -61,8 +61,13 @@ public:
     }
 
     std::optional<QString> openFileDialog(QWidget* parent, const FileDialogRequest& r) override {
-        const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), toQtFilter(r.filter));
-        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+        // Any name is accepted, also one of a file that does not exist: the caller reports it.
+        QFileDialog dialog(parent, QString(), QString(), toQtFilter(r.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
     }
 
     std::optional<QString> saveFileDialog(QWidget* parent, const FileDialogRequest& r) override {
@@ -93,7 +98,9 @@ Interaction& interaction() {
     return g_override ? *g_override : real;
 }
 
-void setInteraction(Interaction* replacement) { g_override = replacement; }
+void setInteraction(Interaction* replacement) {
+    g_override = replacement;
+}
 
 MsgAnswer showMessage(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
                       MsgButtons buttons) {
@@ -101,11 +108,13 @@ MsgAnswer showMessage(QWidget* parent, const QString& text, const QString& capti
 }
 
 void showOpenFailed(QWidget* parent) {
-    showMessage(parent, QStringLiteral("Не удалось открыть файл"), QStringLiteral("Ошибка"), MsgIcon::Warning);
+    showMessage(parent, QStringLiteral("Не удалось открыть файл"), QStringLiteral("Ошибка"),
+                MsgIcon::Warning);
 }
 
 void showSaveFailed(QWidget* parent) {
-    showMessage(parent, QStringLiteral("Не удалось сохранить файл"), QStringLiteral("Ошибка"), MsgIcon::Warning);
+    showMessage(parent, QStringLiteral("Не удалось сохранить файл"), QStringLiteral("Ошибка"),
+                MsgIcon::Warning);
 }
 
 QString toQtFilter(const QString& filter) {

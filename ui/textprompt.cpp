@@ -25,7 +25,9 @@ TextPrompt::TextPrompt(const InputBoxRequest& request, QWidget* parent) : QDialo
     prompt_->setTextFormat(Qt::PlainText);
     prompt_->setText(request.prompt);
     edit_ = new QLineEdit(this);
-    edit_->setMaxLength(request.maxLength);
+    // Typing stops at the limit, but a longer default (a text read from a file) is kept whole:
+    // pressing OK on it must not cut it short.
+    edit_->setMaxLength(qMax(request.maxLength, int(request.defaultText.size())));
     edit_->setValidator(new Cp1251Validator(edit_));
     edit_->setText(request.defaultText);
     edit_->selectAll();
@@ -40,6 +42,8 @@ TextPrompt::TextPrompt(const InputBoxRequest& request, QWidget* parent) : QDialo
     edit_->setFocus();
 }
 
-QString TextPrompt::text() const { return edit_->text(); }
+QString TextPrompt::text() const {
+    return edit_->text();
+}
 
 } // namespace qorlith

@@ -6,8 +6,9 @@ namespace qorlith {
 
 QString fileNamePart(const QString& path) {
 #ifdef Q_OS_WIN
-    const qsizetype cut = qMax(qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char(':'))),
-                               path.lastIndexOf(QLatin1Char('/')));
+    const qsizetype cut =
+        qMax(qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char(':'))),
+             path.lastIndexOf(QLatin1Char('/')));
 #else
     const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
 #endif
@@ -38,7 +39,11 @@ QRect fitPicture(QSize picture, QSize control) {
     return QRect(int((cw - fw) / 2), int((ch - fh) / 2), int(fw), int(fh));
 }
 
-QString docToUi(const QByteArray& text) { return fromCp1251(text); }
-QByteArray uiToDoc(const QString& text) { return toCp1251(text); }
+QString docToUi(const QByteArray& text) {
+    return fromCp1251(text);
+}
+QByteArray uiToDoc(const QString& text) {
+    return toCp1251(text);
+}
 
 } // namespace qorlith

@@ -1,5 +1,6 @@
 #include "frmArticlesUnit.h"
 
+#include "app.h"
 #include "coreUnit.h"
 #include "fittedpicture.h"
 #include "frmMainUnit.h"
@@ -40,7 +41,9 @@ TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area) {
 
     connect(client(), &qorlith::ScrollClient::resized, this, [this] { FormResize(); });
     connect(client(), &qorlith::ScrollClient::pressed, this,
-            [this](QPoint pos, Qt::MouseButton button) { FormMouseDown(pos, button); });
+            [this](QPoint pos, Qt::MouseButton button) {
+                qorlith::runReported([&] { FormMouseDown(pos, button); });
+            });
     showFilling();
 }
 
@@ -62,7 +65,8 @@ void TfrmArticles::Fill() {
         label->setAlignment(Qt::AlignHCenter);
         label->setCursor(Qt::PointingHandCursor);
         label->index = i;
-        connect(label, &TextLabel::clicked, this, [this, label] { SectionLabelClick(label); });
+        connect(label, &TextLabel::clicked, this,
+                [this, label] { qorlith::runReported([&] { SectionLabelClick(label); }); });
         label->setGeometry(label->x(), row->y(), label->width(), row->height());
         label->show();
     }

@@ -1,5 +1,6 @@
 #include "frmMainUnit.h"
 
+#include "app.h"
 #include "coreUnit.h"
 #include "fittedpicture.h"
 #include "frmArticlesUnit.h"
@@ -39,7 +40,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     mnuFileOpen = mnuFile->addAction(QStringLiteral("Открыть"));
     N1 = mnuFile->addSeparator();
     mnuFileQuit = mnuFile->addAction(QStringLiteral("Выход"));
-    connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpenClick(); });
+    connect(mnuFileOpen, &QAction::triggered, this,
+            [this] { qorlith::runReported([this] { mnuFileOpenClick(); }); });
     connect(mnuFileQuit, &QAction::triggered, this, [this] { mnuFileQuitClick(); });
 
     auto* central = new QWidget(this);

@@ -1,5 +1,6 @@
 #include "frmPageUnit.h"
 
+#include "app.h"
 #include "coreUnit.h"
 #include "frmPictureViewUnit.h"
 #include "util.h"
@@ -59,7 +60,8 @@ void TfrmPage::Build() {
         label->hint = QStringLiteral("%1:%2").arg(SectionIndex).arg(j);
         if (item.kind == ikPicture) {
             label->setCursor(Qt::PointingHandCursor);
-            connect(label, &TextLabel::clicked, this, [this, label] { PictureLabelClick(label); });
+            connect(label, &TextLabel::clicked, this,
+                    [this, label] { qorlith::runReported([&] { PictureLabelClick(label); }); });
         }
         label->show();
     }

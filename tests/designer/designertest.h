@@ -18,7 +18,7 @@
 
 namespace qorlith::test {
 
-struct SectionSpec {
+struct SectionFixture {
     QByteArray title;
     QList<DocumentItem> items;
 };
@@ -39,9 +39,9 @@ inline QByteArray bytesOf(const Picture& picture) {
 }
 
 // Puts a document of `sections` and `pictures` distinct pictures (all in use) into the model.
-inline void fillModel(const QList<SectionSpec>& sections, int pictures = 0) {
+inline void fillModel(const QList<SectionFixture>& sections, int pictures = 0) {
     Document = DocumentModel();
-    for (const SectionSpec& s : sections) {
+    for (const SectionFixture& s : sections) {
         SectionTitles.append(s.title);
         SectionItems.append(s.items);
     }
@@ -53,7 +53,7 @@ inline void fillModel(const QList<SectionSpec>& sections, int pictures = 0) {
 }
 
 // Writes such a document to `path` with the real writer and empties the model again.
-inline bool writeDocument(const QString& path, const QList<SectionSpec>& sections,
+inline bool writeDocument(const QString& path, const QList<SectionFixture>& sections,
                           int pictures = 0) {
     fillModel(sections, pictures);
     const bool ok = SaveDocument(path);

@@ -24,8 +24,8 @@ const QString kOpenPrompt =
 const QString kClosePrompt =
     boxLine(kChanges, QStringLiteral("Выход"), MsgIcon::Question, MsgButtons::YesNoCancel);
 
-const QList<SectionSpec> kOld{{"Old", {{ikHeader, "old item", 0}}}};
-const QList<SectionSpec> kNew{{"New1", {{ikText, "n", 0}}}, {"New2", {}}};
+const QList<SectionFixture> kOld{{"Old", {{ikHeader, "old item", 0}}}};
+const QList<SectionFixture> kNew{{"New1", {{ikText, "n", 0}}}, {"New2", {}}};
 
 // The kinds of the recorded calls, in order, to check what was asked and what was not.
 QList<Recorded::Kind> callKinds(const ScriptedInteraction& script) {
@@ -396,12 +396,21 @@ private slots:
         QTest::addColumn<MsgAnswer>("answer");
         QTest::addColumn<bool>("saveWorks");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("not modified") << false << false << MsgAnswer::Ok << true << true;
-        QTest::newRow("No") << true << false << MsgAnswer::No << true << true;
-        QTest::newRow("Cancel") << true << false << MsgAnswer::Cancel << true << false;
-        QTest::newRow("Yes, saved") << true << false << MsgAnswer::Yes << true << true;
-        QTest::newRow("Yes, write fails") << true << false << MsgAnswer::Yes << false << false;
-        QTest::newRow("Yes, Save As cancelled") << true << true << MsgAnswer::Yes << false << false;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("not modified")
+            << false << false << MsgAnswer::Ok << true << true << "old.qorlix";
+        QTest::newRow("No") << true << false << MsgAnswer::No << true << true << "old.qorlix";
+        QTest::newRow("Cancel") << true << false << MsgAnswer::Cancel << true << false
+                                << "old.qorlix";
+        QTest::newRow("Yes, saved")
+            << true << false << MsgAnswer::Yes << true << true << "old.qorlix";
+        QTest::newRow("Yes, write fails")
+            << true << false << MsgAnswer::Yes << false << false << "old.qorlix";
+        QTest::newRow("Yes, Save As cancelled")
+            << true << true << MsgAnswer::Yes << false << false << "old.qorlix";
+        // A clean title holds the '*' of such a name: what counts is that the save happened.
+        QTest::newRow("Yes, saved, '*' in the name")
+            << true << false << MsgAnswer::Yes << true << true << "a*b.qorlix";
     }
     void closing() {
         QFETCH(bool, modified);
@@ -409,7 +418,8 @@ private slots:
         QFETCH(MsgAnswer, answer);
         QFETCH(bool, saveWorks);
         QFETCH(bool, closes);
-        const QString file = path(QStringLiteral("old.qorlix"));
+        QFETCH(QString, name);
+        const QString file = path(name);
         startOnOld(neverSaved ? QString() : file, modified);
         SectionTitles[0] = "Edited";
         if (!saveWorks && !neverSaved)

@@ -11,8 +11,8 @@ namespace {
 using Command = void (TfrmDesign::*)();
 
 // A document of sections "S0".."Sn-1", section i holding one text item "i".
-QList<SectionSpec> numberedSections(int n) {
-    QList<SectionSpec> out;
+QList<SectionFixture> numberedSections(int n) {
+    QList<SectionFixture> out;
     for (int i = 0; i < n; ++i)
         out.append({"S" + QByteArray::number(i), {{ikText, QByteArray::number(i), 0}}});
     return out;
@@ -266,14 +266,14 @@ private slots:
     // them (a file may hold two items sharing a slot); slots are never renumbered, and a save
     // afterwards writes a document that reads back with every remaining picture.
     void deleteReleasesUnsharedPictures_data() {
-        QTest::addColumn<QList<SectionSpec>>("sections");
+        QTest::addColumn<QList<SectionFixture>>("sections");
         QTest::addColumn<int>("deleted");
         QTest::addColumn<QList<bool>>("inUse");
-        const QList<SectionSpec> own{{"A", {{ikPicture, "a", 0}, {ikText, "t", 0}}},
+        const QList<SectionFixture> own{{"A", {{ikPicture, "a", 0}, {ikText, "t", 0}}},
                                      {"B", {{ikPicture, "b", 1}, {ikHeader, "h", 1}}},
                                      {"C", {{ikPicture, "c", 2}}}};
         QTest::newRow("own pictures") << own << 1 << QList<bool>{true, false, true};
-        const QList<SectionSpec> shared{
+        const QList<SectionFixture> shared{
             {"A", {{ikPicture, "a", 0}}},
             {"B", {{ikPicture, "b0", 0}, {ikPicture, "b1", 1}, {ikPicture, "b1 again", 1}}},
             {"C", {{ikPicture, "c", 2}}}};
@@ -283,7 +283,7 @@ private slots:
             << shared << 1 << QList<bool>{true, false, true};
     }
     void deleteReleasesUnsharedPictures() {
-        QFETCH(QList<SectionSpec>, sections);
+        QFETCH(QList<SectionFixture>, sections);
         QFETCH(int, deleted);
         QFETCH(QList<bool>, inUse);
         const QString file = box.path(QStringLiteral("pictures.qorlix"));

@@ -122,20 +122,27 @@ private slots:
 
     // Row text, hidden reference and icon of each kind, including one no editor knows.
     void rowsMirrorItems() {
-        fillModel(
-            {{"S", {{ikHeader, "H", 0}, {ikText, "T", 5}, {ikPicture, "P", 12}, {7, "Odd", 3}}}},
-            13);
+        fillModel({{"S",
+                    {{ikHeader, "H", 0},
+                     {ikText, "T", 5},
+                     {ikPicture, "P", 12},
+                     {7, "Odd", 3},
+                     {4, "Four", 0}}}},
+                  13);
         StartDesigner({});
         frmDesign->ListSections();
         TfrmDesign& w = *frmDesign;
-        QCOMPARE(w.rowCount(), 4);
-        const QList<ItemKind> kinds{ikHeader, ikText, ikPicture, 7};
-        const QStringList references{"0", "5", "12", "3"};
-        for (int r = 0; r < 4; ++r) {
+        QCOMPARE(w.rowCount(), 5);
+        const QList<ItemKind> kinds{ikHeader, ikText, ikPicture, 7, 4};
+        const QStringList references{"0", "5", "12", "3", "0"};
+        for (int r = 0; r < 5; ++r) {
             QCOMPARE(w.rowKind(r), kinds[r]);
             QCOMPARE(w.rowCaption(r), SectionItems[0][r].caption);
             QCOMPARE(w.rowReference(r), references[r]);
-            QCOMPARE(w.ListView->topLevelItem(r)->icon(0).isNull(), r == 3);
+            const QIcon icon = w.ListView->topLevelItem(r)->icon(0);
+            // The icon index is the kind: kind 4 shows the up arrow, kind 7 is past the list.
+            QCOMPARE(icon.cacheKey(),
+                     kinds[r] < 7 ? w.ImageList2[kinds[r]].cacheKey() : QIcon().cacheKey());
         }
         QVERIFY(w.updatesEnabled());
     }

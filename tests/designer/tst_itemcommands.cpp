@@ -68,7 +68,7 @@ class TestItemCommands : public QObject {
 
     // Starts the designer on doc.qorlix holding `sections` and `pictures` pictures, with section
     // `section` current and row `row` selected.
-    void start(const QList<SectionSpec>& sections, int pictures = 0, int section = 0,
+    void start(const QList<SectionFixture>& sections, int pictures = 0, int section = 0,
                int row = -1) {
         QVERIFY(writeDocument(docPath, sections, pictures));
         StartDesigner({docPath});
@@ -159,9 +159,9 @@ private slots:
         QFETCH(int, items);
         QFETCH(int, row);
         QFETCH(QString, command);
-        QList<SectionSpec> sections;
+        QList<SectionFixture> sections;
         if (items >= 0) {
-            SectionSpec s{"S", {}};
+            SectionFixture s{"S", {}};
             for (int i = 0; i < items; ++i)
                 s.items.append({ikHeader, QByteArray::number(i), 0});
             sections.append(s);

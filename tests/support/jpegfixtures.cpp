@@ -7,8 +7,8 @@ namespace qorlith::test {
 
 namespace {
 
-QByteArray compress(const std::vector<unsigned char>& pixels, int w, int h, int pixelFormat, int subsamp,
-                    int flags) {
+QByteArray compress(const std::vector<unsigned char>& pixels, int w, int h, int pixelFormat,
+                    int subsamp, int flags) {
     tjhandle tj = tjInitCompress();
     unsigned char* out = nullptr;
     unsigned long size = 0;
@@ -44,7 +44,8 @@ QByteArray makeJpeg(int w, int h, QColor colour, JpegKind kind) {
         px[i + 2] = static_cast<unsigned char>(b);
     }
     const int subsamp = kind == JpegKind::Greyscale ? TJSAMP_GRAY : TJSAMP_420;
-    return compress(px, w, h, TJPF_RGB, subsamp, kind == JpegKind::Progressive ? TJFLAG_PROGRESSIVE : 0);
+    return compress(px, w, h, TJPF_RGB, subsamp,
+                    kind == JpegKind::Progressive ? TJFLAG_PROGRESSIVE : 0);
 }
 
 QByteArray makeSplitJpeg(int w, int h, QColor left, QColor right) {

@@ -4,17 +4,31 @@
 
 namespace qorlith::test {
 
-ScriptedInteraction::ScriptedInteraction() { setInteraction(this); }
-ScriptedInteraction::~ScriptedInteraction() { setInteraction(nullptr); }
+ScriptedInteraction::ScriptedInteraction() {
+    setInteraction(this);
+}
+ScriptedInteraction::~ScriptedInteraction() {
+    setInteraction(nullptr);
+}
 
-void ScriptedInteraction::answerMessage(MsgAnswer answer) { answers_.append({Recorded::Message, answer}); }
-void ScriptedInteraction::answerInput(std::optional<QString> text) { answers_.append({Recorded::Input, text}); }
-void ScriptedInteraction::answerOpenFile(std::optional<QString> path) { answers_.append({Recorded::OpenFile, path}); }
-void ScriptedInteraction::answerSaveFile(std::optional<QString> path) { answers_.append({Recorded::SaveFile, path}); }
+void ScriptedInteraction::answerMessage(MsgAnswer answer) {
+    answers_.append({Recorded::Message, answer});
+}
+void ScriptedInteraction::answerInput(std::optional<QString> text) {
+    answers_.append({Recorded::Input, text});
+}
+void ScriptedInteraction::answerOpenFile(std::optional<QString> path) {
+    answers_.append({Recorded::OpenFile, path});
+}
+void ScriptedInteraction::answerSaveFile(std::optional<QString> path) {
+    answers_.append({Recorded::SaveFile, path});
+}
 void ScriptedInteraction::answerDialog(std::function<int(QDialog&)> script) {
     answers_.append({Recorded::Dialog, std::move(script)});
 }
-void ScriptedInteraction::answerStart(bool started) { answers_.append({Recorded::Start, started}); }
+void ScriptedInteraction::answerStart(bool started) {
+    answers_.append({Recorded::Start, started});
+}
 
 QList<Recorded> ScriptedInteraction::callsOf(Recorded::Kind kind) const {
     QList<Recorded> out;
@@ -24,7 +38,8 @@ QList<Recorded> ScriptedInteraction::callsOf(Recorded::Kind kind) const {
     return out;
 }
 
-std::optional<ScriptedInteraction::Answer> ScriptedInteraction::take(Recorded::Kind kind, const QString& what) {
+std::optional<ScriptedInteraction::Answer> ScriptedInteraction::take(Recorded::Kind kind,
+                                                                     const QString& what) {
     if (answers_.isEmpty() || answers_.first().kind != kind) {
         errors.append(QStringLiteral("unexpected ") + what);
         return std::nullopt;
@@ -46,17 +61,20 @@ QString ScriptedInteraction::inputBox(QWidget*, const InputBoxRequest& request) 
     if (!a)
         return request.defaultText;
     const auto& text = std::get<std::optional<QString>>(*a);
-    return text ? text->left(request.maxLength) : request.defaultText;
+    return text ? text->left(qMax(request.maxLength, int(request.defaultText.size())))
+                : request.defaultText;
 }
 
-std::optional<QString> ScriptedInteraction::openFileDialog(QWidget*, const FileDialogRequest& request) {
+std::optional<QString> ScriptedInteraction::openFileDialog(QWidget*,
+                                                           const FileDialogRequest& request) {
     Recorded r{Recorded::OpenFile, {}, {}, request, {}, {}, {}};
     calls.append(r);
     const auto a = take(Recorded::OpenFile, describe(r));
     return a ? std::get<std::optional<QString>>(*a) : std::nullopt;
 }
 
-std::optional<QString> ScriptedInteraction::saveFileDialog(QWidget*, const FileDialogRequest& request) {
+std::optional<QString> ScriptedInteraction::saveFileDialog(QWidget*,
+                                                           const FileDialogRequest& request) {
     Recorded r{Recorded::SaveFile, {}, {}, request, {}, {}, {}};
     calls.append(r);
     const auto a = take(Recorded::SaveFile, describe(r));
@@ -64,7 +82,13 @@ std::optional<QString> ScriptedInteraction::saveFileDialog(QWidget*, const FileD
 }
 
 int ScriptedInteraction::execDialog(QDialog& dialog) {
-    Recorded r{Recorded::Dialog, {}, {}, {}, QString::fromLatin1(dialog.metaObject()->className()), {}, {}};
+    Recorded r{Recorded::Dialog,
+               {},
+               {},
+               {},
+               QString::fromLatin1(dialog.metaObject()->className()),
+               {},
+               {}};
     calls.append(r);
     const auto a = take(Recorded::Dialog, describe(r));
     if (!a)

@@ -1,0 +1,60 @@
+// Pieces of the shared UI layer: the text prompt and the error report's text.
+#include "app.h"
+#include "textprompt.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace qorlith;
+
+class TestUi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void promptKeepsLongDefault() {
+        // A title read from a file may be longer than what can be typed; OK must not cut it.
+        const QString title(300, QLatin1Char('x'));
+        TextPrompt prompt(
+            {QStringLiteral("Ввод"), QStringLiteral("Введите название раздела"), title, 255});
+        QCOMPARE(prompt.text(), title);
+        QCOMPARE(prompt.edit()->selectedText(), title);
+        QCOMPARE(prompt.windowTitle(), QStringLiteral("Ввод"));
+    }
+
+    void promptLimitsTyping() {
+        TextPrompt prompt({QStringLiteral("Ввод"), QString(), QString(), 255});
+        QTest::keyClicks(prompt.edit(), QString(300, QLatin1Char('a')));
+        QCOMPARE(prompt.text().size(), 255);
+    }
+
+    void promptAdmitsOnlyCodePage() {
+        TextPrompt prompt({QStringLiteral("Ввод"), QString(), QString(), 255});
+        prompt.edit()->insert(QStringLiteral("Ёж日本€"));
+        QCOMPARE(prompt.text(), QStringLiteral("Ёж€"));
+    }
+
+    void errorReportText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Ошибка"
+                                << "Ошибка.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("comma sorts before") << "a,"
+                                            << "a,";
+        QTest::newRow("quote sorts before") << "\"x\""
+                                            << "\"x\"";
+        QTest::newRow("digit sorts after") << "code 5"
+                                           << "code 5.";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void errorReportText() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(qorlith::errorReportText(message), shown);
+    }
+};
+
+QTEST_MAIN(TestUi)
+#include "tst_ui.moc"
