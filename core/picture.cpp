@@ -40,7 +40,8 @@ Markers scanMarkers(QByteArrayView d) {
         }
         if (marker == 0xDA || marker == 0xD9)
             break;
-        const int length = (static_cast<unsigned char>(d[i + 2]) << 8) | static_cast<unsigned char>(d[i + 3]);
+        const int length =
+            (static_cast<unsigned char>(d[i + 2]) << 8) | static_cast<unsigned char>(d[i + 3]);
         if (marker == 0xEE && length >= 7 && d.sliced(i + 4).startsWith("Adobe"))
             m.adobe = true;
         if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
@@ -72,7 +73,16 @@ bool readHeader(QByteArrayView data, Header& h, QString* why) {
     return true;
 }
 
-int scaledDim(int dim, int num) { return (dim * num + 7) / 8; }
+// Largest coefficient buffer a progressive picture may need: enough for a 24-megapixel photograph
+// without chroma subsampling, far less than a forged header could ask for.
+constexpr qint64 kMaxCoefficientBytes = qint64(256) << 20;
+
+// Stops pathological pictures with thousands of progressive scans from decoding for minutes.
+constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
+
+int scaledDim(int dim, int num) {
+    return (dim * num + 7) / 8;
+}
 
 qint64 decodedBytes(const Header& h, int num) {
     return qint64(scaledDim(h.width, num)) * scaledDim(h.height, num) * 4;
@@ -82,14 +92,15 @@ qint64 decodedBytes(const Header& h, int num) {
 
 bool decodeJpeg(QByteArrayView data, int num, unsigned char* pixels, qsizetype pitch) {
     Header h;
-    if (num < 1 || num > 8 || !readHeader(data, h, nullptr) || decodedBytes(h, num) > Picture::kMaxDecodedBytes)
+    if (num < 1 || num > 8 || !readHeader(data, h, nullptr) ||
+        decodedBytes(h, num) > Picture::kMaxDecodedBytes)
         return false;
     const Markers markers = scanMarkers(data);
     const bool cmyk = h.colorspace == TJCS_CMYK || h.colorspace == TJCS_YCCK;
     const int components = h.colorspace == TJCS_GRAY ? 1 : cmyk ? 4 : 3;
     // A progressive image is decoded from a buffer of all its coefficients at full size, whatever
     // the scale; refuse headers that would make that buffer unreasonably large.
-    if (markers.progressive && qint64(h.width) * h.height * components * 2 > (qint64(1) << 30))
+    if (markers.progressive && qint64(h.width) * h.height * components * 2 > kMaxCoefficientBytes)
         return false;
     const int w = scaledDim(h.width, num), ht = scaledDim(h.height, num);
     tjhandle tj = decompressor();
@@ -98,10 +109,12 @@ bool decodeJpeg(QByteArrayView data, int num, unsigned char* pixels, qsizetype p
     // A warning (corrupt or truncated data) still leaves the part that could be decoded.
     auto decoded = [tj](int rc) { return rc == 0 || tjGetErrorCode(tj) == TJERR_WARNING; };
     if (!cmyk)
-        return decoded(tjDecompress2(tj, src, srcSize, pixels, w, int(pitch), ht, TJPF_BGRX, 0));
+        return decoded(
+            tjDecompress2(tj, src, srcSize, pixels, w, int(pitch), ht, TJPF_BGRX, kDecodeFlags));
     // The decoder cannot turn CMYK into RGB; convert it here.
     std::vector<unsigned char> buffer(std::size_t(w) * std::size_t(ht) * 4);
-    if (!decoded(tjDecompress2(tj, src, srcSize, buffer.data(), w, w * 4, ht, TJPF_CMYK, 0)))
+    if (!decoded(
+            tjDecompress2(tj, src, srcSize, buffer.data(), w, w * 4, ht, TJPF_CMYK, kDecodeFlags)))
         return false;
     for (int y = 0; y < ht; ++y) {
         auto* line = reinterpret_cast<quint32*>(pixels + qsizetype(y) * pitch);
@@ -125,7 +138,8 @@ Picture Picture::fromJpeg(SharedBytes data) {
         Header h;
         QString why;
         if (!readHeader(data.view(), h, &why))
-            throw CoreError(QStringLiteral("Ошибка данных JPEG: заголовок не читается (%1)").arg(why));
+            throw CoreError(
+                QStringLiteral("Ошибка данных JPEG: заголовок не читается (%1)").arg(why));
         p.width_ = h.width;
         p.height_ = h.height;
     }
@@ -151,7 +165,8 @@ int Picture::scaleFor(QSize target) const {
         return 0;
     const Header h{width_, height_, 0, 0};
     int num = 1;
-    while (num < 8 && (scaledDim(width_, num) < target.width() || scaledDim(height_, num) < target.height()))
+    while (num < 8 &&
+           (scaledDim(width_, num) < target.width() || scaledDim(height_, num) < target.height()))
         ++num;
     while (num > 1 && decodedBytes(h, num) > kMaxDecodedBytes)
         --num;

@@ -151,6 +151,13 @@ void TextLabel::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
 }
 
+// A double-click arrives as press, release, press, double-click, release: only the first
+// release is a click.
+void TextLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    pressed_ = false;
+    event->accept();
+}
+
 // ---- ImageControl ----
 
 ImageControl::ImageControl(QWidget* parent, Mode mode) : QWidget(parent), mode_(mode) {}

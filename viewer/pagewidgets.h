@@ -48,6 +48,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The second press of a double-click makes no second click.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void adjustBounds();

@@ -205,17 +205,28 @@ private slots:
         click(labels[2]);
         click(labels[3]);
         click(labels[3]);
+        // A double-click is one click: the toolkit delivers press, release, press, double-click,
+        // release.
+        const QPointF inside(2, 2);
+        for (QEvent::Type type :
+             {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, inside, labels[2]->mapToGlobal(inside), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              {});
+            QApplication::sendEvent(labels[2], &event);
+        }
         const QList<TfrmPictureView*> windows = shownPictureWindows();
-        QCOMPARE(windows.size(), 3);
+        QCOMPARE(windows.size(), 4);
         QMap<QString, QList<QSize>> opened;
         for (TfrmPictureView* w : windows)
             opened[w->windowTitle()].append(w->Image1->picture().size());
-        QCOMPARE(opened.value("Wide"), QList<QSize>{QSize(80, 20)});
+        QCOMPARE(opened.value("Wide"), (QList<QSize>{QSize(80, 20), QSize(80, 20)}));
         QCOMPARE(opened.value("Tall"), (QList<QSize>{QSize(30, 60), QSize(30, 60)}));
         // Clicks on headers and texts open nothing.
         click(labels[0]);
         click(labels[1]);
-        QCOMPARE(shownPictureWindows().size(), 3);
+        QCOMPARE(shownPictureWindows().size(), 4);
     }
 
     void stackingAndResize() {

@@ -38,6 +38,8 @@ convert -size 32x32 xc:white \
     -fill '#4060e0' -draw 'rectangle 4 14 19 29' \
     -fill '#e0c020' -draw 'rectangle 16 16 30 30' \
     PNG24:qorlithShow.png
+# The same icon for the Windows executable's resources.
+convert qorlithShow.png qorlithShow.ico
 
 # The picture window's icon: a pale blue sheet with a folded corner, 32 x 32, 24-bit colour.
 convert -size 32x32 xc:white \
