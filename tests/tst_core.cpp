@@ -18,7 +18,9 @@ QByteArray word(qint32 v) {
     qToLittleEndian(v, b.data());
     return b;
 }
-QByteArray sized(qint32 v) { return word(4) + word(v); }
+QByteArray sized(qint32 v) {
+    return word(4) + word(v);
+}
 QByteArray coded(const QByteArray& text) {
     QByteArray b = word(qint32(text.size()));
     for (char c : text)
@@ -27,7 +29,9 @@ QByteArray coded(const QByteArray& text) {
 }
 const QByteArray kSignature = coded("qorlithShow");
 
-void resetModel() { Document = DocumentModel(); }
+void resetModel() {
+    Document = DocumentModel();
+}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -65,7 +69,8 @@ private slots:
         SectionTitles = {"A"};
         SectionItems = {{DocumentItem{ikHeader, "B", 0}}};
         QVERIFY(SaveDocument(path(QStringLiteral("ab.qorlix"))));
-        const QByteArray expected = kSignature + sized(1) + sized(0) + coded("A") + sized(1) + sized(1) + coded("B");
+        const QByteArray expected =
+            kSignature + sized(1) + sized(0) + coded("A") + sized(1) + sized(1) + coded("B");
         QCOMPARE(expected.size(), 96);
         QCOMPARE(readAll(path(QStringLiteral("ab.qorlix"))), expected);
     }
@@ -105,7 +110,8 @@ private slots:
     }
 
     void characterWordUpperBytesIgnored() {
-        QByteArray file = kSignature + sized(1) + sized(0) + word(1) + QByteArray::fromHex("41010000") + sized(0);
+        QByteArray file =
+            kSignature + sized(1) + sized(0) + word(1) + QByteArray::fromHex("41010000") + sized(0);
         QVERIFY(writeAll(path(QStringLiteral("upper.qorlix")), file + "trailing bytes"));
         QVERIFY(LoadDocument(path(QStringLiteral("upper.qorlix"))));
         QCOMPARE(SectionTitles, QList<DocText>{"A"});
@@ -123,13 +129,21 @@ private slots:
         QTest::newRow("sections max") << head + sized(2147483647) + sized(0) << false;
         QTest::newRow("pictures -1") << head + sized(0) + sized(-1) << false;
         QTest::newRow("pictures max") << head + sized(0) + sized(2147483647) << false;
-        QTest::newRow("items max") << head + sized(1) + sized(0) + coded("T") + sized(2147483647) << false;
-        QTest::newRow("title count max") << head + sized(1) + sized(0) + word(2147483647) + sized(0) << false;
-        QTest::newRow("bad reference") << head + sized(1) + sized(0) + coded("T") + sized(1) + sized(3) + coded("c") + sized(0) << false;
-        QTest::newRow("negative reference") << head + sized(1) + sized(1) + coded("T") + sized(1) + sized(3) + coded("c") + sized(-1) + word(0) << false;
+        QTest::newRow("items max")
+            << head + sized(1) + sized(0) + coded("T") + sized(2147483647) << false;
+        QTest::newRow("title count max")
+            << head + sized(1) + sized(0) + word(2147483647) + sized(0) << false;
+        QTest::newRow("bad reference")
+            << head + sized(1) + sized(0) + coded("T") + sized(1) + sized(3) + coded("c") + sized(0)
+            << false;
+        QTest::newRow("negative reference") << head + sized(1) + sized(1) + coded("T") + sized(1) +
+                                                   sized(3) + coded("c") + sized(-1) + word(0)
+                                            << false;
         QTest::newRow("picture length -1") << head + sized(0) + sized(1) + word(-1) << false;
-        QTest::newRow("picture length too long") << head + sized(0) + sized(1) + word(100) + QByteArray(10, '\0') << false;
-        QTest::newRow("truncated item") << head + sized(1) + sized(0) + coded("T") + sized(1) + sized(1) << false;
+        QTest::newRow("picture length too long")
+            << head + sized(0) + sized(1) + word(100) + QByteArray(10, '\0') << false;
+        QTest::newRow("truncated item")
+            << head + sized(1) + sized(0) + coded("T") + sized(1) + sized(1) << false;
         QTest::newRow("body garbage") << head + QByteArray(64, '\xff') << false;
     }
     void rejectedFiles() {
@@ -170,7 +184,8 @@ private slots:
         if (templatePresent)
             QVERIFY(writeAll(data.filePath(QStringLiteral("template.jpg")), makeJpeg(8, 8)));
         setDataFolderForTesting(data.path());
-        const QByteArray file = kSignature + sized(0) + sized(1) + word(qint32(pictureData.size())) + pictureData;
+        const QByteArray file =
+            kSignature + sized(0) + sized(1) + word(qint32(pictureData.size())) + pictureData;
         QVERIFY(writeAll(path(QStringLiteral("pic.qorlix")), file));
         SectionTitles = {"old"};
         bool raised = false;
@@ -179,7 +194,8 @@ private slots:
         } catch (const CoreError& e) {
             raised = true;
             if (!templatePresent)
-                QVERIFY2(e.message().contains(data.filePath(QStringLiteral("template.jpg"))), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(data.filePath(QStringLiteral("template.jpg"))),
+                         qPrintable(e.message()));
         }
         setDataFolderForTesting(path(QStringLiteral("Data")));
         QVERIFY(raised);
@@ -227,7 +243,8 @@ private slots:
     void saveKeepsPermissions() {
         const QString p = path(QStringLiteral("perm.qorlix"));
         QVERIFY(writeAll(p, "x"));
-        const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+        const auto perms =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
         QFile::setPermissions(p, perms);
         QVERIFY(SaveDocument(p));
         QCOMPARE(QFile::permissions(p) & 0x7077, perms);
@@ -252,7 +269,8 @@ private slots:
             const QImage img = renderPicture(p, target);
             QCOMPARE(img.size(), target);
             const QColor got = img.pixelColor(target.width() / 2, target.height() / 2);
-            QVERIFY2(qAbs(got.red() - colour.red()) < 12 && qAbs(got.green() - colour.green()) < 12 &&
+            QVERIFY2(qAbs(got.red() - colour.red()) < 12 &&
+                         qAbs(got.green() - colour.green()) < 12 &&
                          qAbs(got.blue() - colour.blue()) < 12,
                      qPrintable(got.name()));
         }
@@ -276,16 +294,26 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(CoreError, Picture::fromJpeg(QByteArray("\xff\xd8 garbage")));
     }
 
+    void decompressionBomb_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("side");
+        // Even its 1/8 decode would exceed the pixel limit.
+        QTest::newRow("baseline 65500") << int(JpegKind::Baseline) << 65500;
+        // Small at 1/8, but a progressive decode holds every coefficient of the full image.
+        QTest::newRow("progressive 13000") << int(JpegKind::Progressive) << 13000;
+    }
     void decompressionBomb() {
-        // A valid header claiming 65,500 × 65,500 pixels on a few hundred bytes.
-        QByteArray jpeg = makeJpeg(16, 16);
-        const qsizetype sof = jpeg.indexOf("\xff\xc0");
+        // A valid header claiming a huge picture on a few hundred bytes.
+        QFETCH(int, kind);
+        QFETCH(int, side);
+        QByteArray jpeg = makeJpeg(16, 16, Qt::red, JpegKind(kind));
+        const qsizetype sof =
+            jpeg.indexOf(JpegKind(kind) == JpegKind::Progressive ? "\xff\xc2" : "\xff\xc0");
         QVERIFY(sof > 0);
-        jpeg[sof + 5] = char(0xff), jpeg[sof + 6] = char(0xdc);
-        jpeg[sof + 7] = char(0xff), jpeg[sof + 8] = char(0xdc);
+        jpeg[sof + 5] = char(side >> 8), jpeg[sof + 6] = char(side & 0xff);
+        jpeg[sof + 7] = char(side >> 8), jpeg[sof + 8] = char(side & 0xff);
         const Picture p = Picture::fromJpeg(jpeg);
-        QCOMPARE(p.size(), QSize(65500, 65500));
-        QCOMPARE(p.scaleFor(QSize(538, 408)), 0);
+        QCOMPARE(p.size(), QSize(side, side));
         QVERIFY(renderPicture(p, QSize(538, 408)).isNull());
     }
 
