@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -268,7 +269,8 @@ bool TfrmDesign::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == panelListLeft || watched == panelListClient) &&
         event->type() == QEvent::Resize) {
         FormResize(); // window resizes and splitter moves both end here
-    } else if (event->type() == QEvent::MouseButtonDblClick) {
+    } else if (event->type() == QEvent::MouseButtonDblClick &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == lstArticles1->viewport()) {
             runHandler([this] { lstArticles1DblClick(); });
             return true;

@@ -175,8 +175,10 @@ private slots:
         ScriptedInteraction script;
         script.answerInput(answer);
         QListWidget* list = frmDesign->lstArticles1;
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                           list->visualItemRect(list->item(1)).center());
+        const QPoint onEntry = list->visualItemRect(list->item(1)).center();
+        QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, onEntry); // not a rename
+        QVERIFY(script.calls.isEmpty());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onEntry);
         QCOMPARE(script.calls.size(), 1);
         verifyTitlePrompt(script.calls[0], QStringLiteral("S1"));
         QCOMPARE(modelTitles(), (QStringList{"S0", title, "S2"}));
