@@ -3,6 +3,7 @@
 #include "cp1251.h"
 #include "fittedpicture.h"
 #include "jpegfixtures.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,16 +32,6 @@ const QByteArray kSignature = coded("qorlithShow");
 
 void resetModel() {
     Document = DocumentModel();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // false (or loads, where the file is still valid) and leaves the model as it was.
 #include "coreUnit.h"
 #include "jpegfixtures.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -79,16 +80,6 @@ DocumentModel sampleDocument() {
                     Picture::fromJpeg(QByteArray())};
     doc.PictureInUse = {true, true, true};
     return doc;
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The model a failed load must leave alone.

@@ -1,6 +1,7 @@
 // A save that fails part way (here: the file size limit reached while writing) reports false and
 // leaves the previous document byte for byte as it was, with no stray file beside it.
 #include "coreUnit.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +14,9 @@
 #include <vector>
 
 using namespace qorlith;
+using qorlith::test::readAll;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray makeNoiseJpeg(int w, int h) {
     std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 3);

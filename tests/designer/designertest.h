@@ -6,6 +6,7 @@
 #include "frmDesignUnit.h"
 #include "jpegfixtures.h"
 #include "scriptedinteraction.h"
+#include "testfiles.h"
 #include "util.h"
 
 #include <QApplication>
@@ -22,16 +23,6 @@ struct SectionFixture {
     QByteArray title;
     QList<DocumentItem> items;
 };
-
-inline QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // The JPEG bytes a picture holds (empty for no picture).
 inline QByteArray bytesOf(const Picture& picture) {

@@ -7,6 +7,7 @@
 #include "frmTextDialogUnit.h"
 #include "jpegfixtures.h"
 #include "scriptedinteraction.h"
+#include "testfiles.h"
 #include "util.h"
 
 #include <QClipboard>
@@ -26,16 +27,6 @@ using namespace qorlith;
 using namespace qorlith::test;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QRect designRect(int left, int top, int width, int height) {
     return {px120(left), px120(top), px120(width), px120(height)};
