@@ -64,7 +64,7 @@ void TfrmDesign::cmdFileOpenClick() {
         }
     }
     const std::optional<QString> path =
-        qorlith::interaction().openFileDialog(this, {kDocumentFilter, {}, false});
+        qorlith::interaction().openFileDialog(this, {kDocumentFilter, {}, false, {}});
     if (!path)
         return;
     const QString titleBefore = windowTitle();
@@ -111,7 +111,7 @@ bool TfrmDesign::saveDocument() {
 
 bool TfrmDesign::saveDocumentAs() {
     const std::optional<QString> chosen =
-        qorlith::interaction().saveFileDialog(this, {kDocumentFilter, {}, false});
+        qorlith::interaction().saveFileDialog(this, {kDocumentFilter, {}, false, {}});
     if (!chosen)
         return false;
     QString path = *chosen;

@@ -1,8 +1,12 @@
 // Pieces of the shared UI layer: the text prompt and the error report's text.
 #include "app.h"
+#include "fittedpicture.h"
+#include "interaction.h"
 #include "textprompt.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 
 using namespace qorlith;
@@ -31,6 +35,42 @@ private slots:
         TextPrompt prompt({QStringLiteral("Ввод"), QString(), QString(), 255});
         prompt.edit()->insert(QStringLiteral("Ёж日本€"));
         QCOMPARE(prompt.text(), QStringLiteral("Ёж€"));
+    }
+
+    // The real file dialogs: picture dialogs carry a preview, document dialogs do not.
+    void filePreview_data() {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("open picture") << false << true;
+        QTest::newRow("save picture") << true << true;
+        QTest::newRow("open document") << false << false;
+    }
+    void filePreview() {
+        QFETCH(bool, save);
+        QFETCH(bool, preview);
+        int seen = 0;
+        bool hasPreview = false;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if (dialog && dialog->isVisible()) {
+                    ++seen;
+                    hasPreview = dialog->findChild<FittedPicture*>() != nullptr;
+                    dialog->reject();
+                }
+            }
+        });
+        closer.start();
+        const FileDialogRequest request{QStringLiteral("JPEG|*.jpg"), QString(), preview,
+                                        QString()};
+        const auto chosen = save ? interaction().saveFileDialog(nullptr, request)
+                                 : interaction().openFileDialog(nullptr, request);
+        closer.stop();
+        QVERIFY(!chosen);
+        QCOMPARE(seen, 1);
+        QCOMPARE(hasPreview, preview);
     }
 
     void errorReportText_data() {

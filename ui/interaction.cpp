@@ -1,9 +1,12 @@
 #include "interaction.h"
 
+#include "fittedpicture.h"
 #include "textprompt.h"
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -25,6 +28,38 @@ QMessageBox::Icon toQtIcon(MsgIcon icon) {
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// Adds a preview of the JPEG file under the cursor to a file dialog (the toolkit's own dialog,
+// since a native one cannot host it).
+void addPicturePreview(QFileDialog& dialog) {
+    auto* layout = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!layout)
+        return;
+    auto* preview = new FittedPicture(&dialog);
+    preview->setMinimumSize(160, 160);
+    layout->addWidget(preview, 0, layout->columnCount(), layout->rowCount(), 1);
+    constexpr qint64 kLargestPreviewed = qint64(64) << 20;
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
+                     [preview](const QString& path) {
+                         Picture picture;
+                         const QFileInfo file(path);
+                         if (file.isFile() && file.size() <= kLargestPreviewed) {
+                             try {
+                                 picture = Picture::fromFile(path);
+                             } catch (const CoreError&) {
+                                 // not a picture: nothing to preview
+                             }
+                         }
+                         preview->setPicture(picture);
+                     });
+}
+
+void prepare(QFileDialog& dialog, const FileDialogRequest& r) {
+    if (r.picturePreview) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        addPicturePreview(dialog);
+    }
 }
 
 class RealInteraction final : public Interaction {
@@ -65,6 +100,9 @@ public:
         QFileDialog dialog(parent, QString(), QString(), toQtFilter(r.filter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
+        prepare(dialog, r);
+        if (!r.initialPath.isEmpty())
+            dialog.selectFile(r.initialPath);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
@@ -75,6 +113,7 @@ public:
         QFileDialog dialog(parent, QString(), r.proposedName, toQtFilter(r.filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        prepare(dialog, r);
         if (!r.proposedName.isEmpty())
             dialog.selectFile(r.proposedName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -33,6 +33,7 @@ struct FileDialogRequest {
     QString filter;       // in the "Description|*.ext" form
     QString proposedName; // save dialogs only
     bool picturePreview = false;
+    QString initialPath; // open dialogs: the file selected when the dialog opens
 };
 
 class Interaction {
@@ -42,8 +43,10 @@ public:
     // The edited text on OK, the default text unchanged on Cancel.
     virtual QString inputBox(QWidget* parent, const InputBoxRequest& request) = 0;
     // The chosen path, or nothing when the dialog was cancelled.
-    virtual std::optional<QString> openFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
-    virtual std::optional<QString> saveFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual std::optional<QString> openFileDialog(QWidget* parent,
+                                                  const FileDialogRequest& request) = 0;
+    virtual std::optional<QString> saveFileDialog(QWidget* parent,
+                                                  const FileDialogRequest& request) = 0;
     // Runs a dialog of the program's own modally and gives its modal result (1 OK, 2 Cancel).
     virtual int execDialog(QDialog& dialog) = 0;
     // Starts a program detached, from its path and argument list (never through a shell).

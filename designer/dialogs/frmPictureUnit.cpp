@@ -130,10 +130,12 @@ void TfrmPicture::FormCreate() {
 }
 
 void TfrmPicture::cmdLoadPictureClick() {
+    // The open dialog comes back on the file chosen last, for as long as this dialog lives.
     const std::optional<QString> path =
-        interaction().openFileDialog(this, {jpegFilter(), {}, true});
+        interaction().openFileDialog(this, {jpegFilter(), {}, true, lastChosen_});
     if (!path)
         return;
+    lastChosen_ = *path;
     // Any failure to load leaves the picture as it was, without a word.
     if (namedAsJpeg(*path)) {
         try {
@@ -172,7 +174,7 @@ void TfrmPicture::OKBtnClick() {
 void TfrmPicture::mnuSaveClick() {
     const QString c = Edit1->text();
     const std::optional<QString> chosen = interaction().saveFileDialog(
-        this, {jpegFilter(), endsInJpg(c) ? c : c + QStringLiteral(".jpg"), true});
+        this, {jpegFilter(), endsInJpg(c) ? c : c + QStringLiteral(".jpg"), true, {}});
     if (!chosen)
         return;
     const QString target = endsInJpg(*chosen) ? *chosen : *chosen + QStringLiteral(".jpg");

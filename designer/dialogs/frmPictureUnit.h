@@ -59,4 +59,5 @@ protected:
 
 private:
     bool PictureLoaded = false;
+    QString lastChosen_; // the file last chosen in the open dialog
 };

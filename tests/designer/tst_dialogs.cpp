@@ -355,6 +355,11 @@ private slots:
         QCOMPARE(d.picture().jpegData().view(), QByteArrayView(seaJpeg));
         QCOMPARE(ui->calls.first().file.filter, QStringLiteral("JPEG|*.jpg"));
         QVERIFY(ui->calls.first().file.picturePreview);
+        QVERIFY(ui->calls.first().file.initialPath.isEmpty());
+        // The open dialog comes back on the file chosen last, also after a cancel.
+        ui->answerOpenFile(std::nullopt);
+        d.mnuLoad->trigger();
+        QCOMPARE(ui->calls.last().file.initialPath, path(QStringLiteral("menu.jpg")));
         d.hide();
     }
 
