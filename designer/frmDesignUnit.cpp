@@ -213,8 +213,9 @@ void TfrmDesign::createControls() {
         {cmdListDelete, &TfrmDesign::cmdListDeleteClick},
     };
     for (const auto& [button, handler] : commands)
-        connect(button, &QToolButton::clicked, this,
-                [this, handler = handler] { runHandler([this, handler] { (this->*handler)(); }); });
+        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
+            qorlith::runReported([this, handler] { (this->*handler)(); });
+        });
 
     // The file commands' usual keys, on the whole window.
     const std::pair<QKeySequence, void (TfrmDesign::*)()> keys[] = {
@@ -226,11 +227,9 @@ void TfrmDesign::createControls() {
     };
     for (const auto& [sequence, handler] : keys)
         connect(new QShortcut(sequence, this), &QShortcut::activated, this,
-                [this, handler = handler] { runHandler([this, handler] { (this->*handler)(); }); });
-}
-
-void TfrmDesign::runHandler(const std::function<void()>& handler) {
-    qorlith::runReported(handler);
+                [this, handler = handler] {
+                    qorlith::runReported([this, handler] { (this->*handler)(); });
+                });
 }
 
 void TfrmDesign::FormCreate() {
@@ -272,16 +271,16 @@ bool TfrmDesign::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseButtonDblClick &&
                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == lstArticles1->viewport()) {
-            runHandler([this] { lstArticles1DblClick(); });
+            qorlith::runReported([this] { lstArticles1DblClick(); });
             return true;
         }
         if (watched == ListView->viewport()) {
-            runHandler([this] { ListViewDblClick(); });
+            qorlith::runReported([this] { ListViewDblClick(); });
             return true;
         }
     } else if (watched == ListView && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        runHandler([this, key] { ListViewKeyDown(key); });
+        qorlith::runReported([this, key] { ListViewKeyDown(key); });
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;
     }

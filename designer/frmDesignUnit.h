@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QListWidget;
 class QSplitter;
@@ -131,9 +130,6 @@ private:
     bool saveDocumentAs();
     void createControls();
     void dockToolbars();
-    // Runs a handler from a control's event; an error it raises gets the application's default
-    // report here rather than unwinding through the toolkit's event delivery.
-    void runHandler(const std::function<void()>& handler);
     QToolButton* addButton(QToolBar* bar, const QList<QIcon>& icons, int icon, const QString& tip);
 };
 
