@@ -25,7 +25,8 @@ std::shared_ptr<ByteBuffer> ByteBuffer::allocate(std::size_t size) {
     // of fresh memory dominates the cost of reading a big document otherwise.
     if (wanted >= kHugePage) {
         const std::size_t capacity = (wanted + kHugePage - 1) / kHugePage * kHugePage;
-        void* p = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p =
+            mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         madvise(p, capacity, MADV_HUGEPAGE);
@@ -94,42 +95,74 @@ std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* er
     return buffer;
 }
 
-bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
-                         QString* error) {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    const QFileInfo target(path);
+AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path) {}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    cancel();
+}
+
+bool AtomicFileWriter::fail(const QString& why) {
+    error_ = why.isEmpty() ? QStringLiteral("short write") : why;
+    cancel();
+    return false;
+}
+
+bool AtomicFileWriter::open() {
+    const QFileInfo target(path_);
     if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
         return fail(QStringLiteral("the file is read-only"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    // One large write to a nearly full disk may come back short without an error flag; each chunk
+    file_ = std::make_unique<QSaveFile>(path_);
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file_->errorString());
+    return true;
+}
+
+bool AtomicFileWriter::write(QByteArrayView bytes) {
+    if (!file_)
+        return false;
+    // One large write to a nearly full disk may come back short without an error flag; the data
     // is written in pieces and every count is checked, so a short write is never committed.
     constexpr qsizetype kPiece = qsizetype(64) << 20;
-    for (QByteArrayView chunk : chunks) {
-        for (qsizetype done = 0; done < chunk.size();) {
-            const qsizetype piece = qMin(kPiece, chunk.size() - done);
-            const qint64 written = file.write(chunk.data() + done, piece);
-            if (written != piece) {
-                const QString why = file.errorString();
-                file.cancelWriting();
-                return fail(why.isEmpty() ? QStringLiteral("short write") : why);
-            }
-            done += piece;
-        }
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qsizetype piece = qMin(kPiece, bytes.size() - done);
+        if (file_->write(bytes.data() + done, piece) != piece)
+            return fail(file_->errorString());
+        done += piece;
     }
-    if (!file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit()) // syncs the data to disk, then renames it over the target
-        return fail(file.errorString());
     return true;
+}
+
+bool AtomicFileWriter::commit() {
+    if (!file_)
+        return false;
+    if (!file_->flush())
+        return fail(file_->errorString());
+    const bool committed =
+        file_->commit(); // syncs the data to disk, then renames it over the target
+    const QString why = file_->errorString();
+    file_.reset();
+    if (!committed)
+        return fail(why);
+    return true;
+}
+
+void AtomicFileWriter::cancel() {
+    if (file_) {
+        file_->cancelWriting();
+        file_.reset();
+    }
+}
+
+bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
+                         QString* error) {
+    AtomicFileWriter file(path);
+    bool ok = file.open();
+    for (auto chunk = chunks.begin(); ok && chunk != chunks.end(); ++chunk)
+        ok = file.write(*chunk);
+    ok = ok && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
 }
 
 } // namespace qorlith

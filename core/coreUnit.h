@@ -41,8 +41,9 @@ extern QList<qorlith::Picture>& Pictures;
 extern QList<bool>& PictureInUse;
 extern QString& CurrentDocumentPath;
 
-// Writes the document to `path` atomically. False when it cannot be written (the old file then stays
-// as it was); on success CurrentDocumentPath becomes `path`. Raises only when memory runs out.
+// Writes the document to `path` atomically. False when it cannot be written (the old file then
+// stays as it was); on success CurrentDocumentPath becomes `path`. Raises only when memory runs
+// out.
 bool SaveDocument(const QString& path);
 // Replaces the document with the one in the file. False when the file cannot be read, is not a
 // document (after the not-a-document report) or is broken; the model is then untouched. Raises
@@ -68,9 +69,14 @@ QString templatePath();
 
 enum class ParseStatus { Ok, NotDocument, Broken };
 
-// Parses a whole file image into `out`. Raises CoreError for a missing template or undecodable
-// picture data. Pictures share `file`'s bytes.
-ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, DocumentModel& out);
+// What parsing does with stored picture data whose JPEG header cannot be read: raise CoreError, as
+// a load does, or leave the slot empty and not in use (for readers that can show the rest).
+enum class UnreadablePictures { Raise, LeaveOut };
+
+// Parses a whole file image into `out`. Raises CoreError for a missing template and, unless told
+// otherwise, for undecodable picture data. Pictures share `file`'s bytes.
+ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, DocumentModel& out,
+                          UnreadablePictures unreadable = UnreadablePictures::Raise);
 
 // The file image of a document, as chunks to be written in order (picture data is not copied).
 // Empty when a picture item references a slot not in use.

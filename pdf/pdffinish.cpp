@@ -1,0 +1,114 @@
+#include "pdffinish.h"
+
+#include "jpegframe.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QFile>
+#include <set>
+
+namespace qorlith::pdf {
+
+namespace {
+
+struct Stopped {};
+
+// Hands the writer's output on; a refusal stops the writer by an exception it passes through.
+class SinkPipeline final : public Pipeline {
+public:
+    explicit SinkPipeline(const SinkFn& sink) : Pipeline("qorlith sink", nullptr), sink_(sink) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (!sink_(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(len))))
+            throw Stopped();
+    }
+    void finish() override {}
+
+private:
+    const SinkFn& sink_;
+};
+
+QPDFObjectHandle numbers(std::initializer_list<double> values) {
+    QPDFObjectHandle array = QPDFObjectHandle::newArray();
+    for (double v : values)
+        array.appendItem(QPDFObjectHandle::newReal(v, 2));
+    return array;
+}
+
+// Adobe's CMYK JPEGs hold their values inverted; PDF readers show them right only with a decode
+// array that inverts them back.
+void addInvertingDecodes(std::vector<QPDFPageObjectHelper>& pages) {
+    std::set<QPDFObjGen> seen;
+    for (QPDFPageObjectHelper& page : pages) {
+        for (auto& [name, image] : page.getImages()) {
+            if (!seen.insert(image.getObjGen()).second)
+                continue;
+            QPDFObjectHandle dict = image.getDict();
+            if (!dict.getKey("/ColorSpace").isNameAndEquals("/DeviceCMYK") ||
+                !dict.getKey("/Filter").isNameAndEquals("/DCTDecode"))
+                continue;
+            const std::shared_ptr<Buffer> data = image.getRawStreamData();
+            JpegFrame frame;
+            if (readJpegFrame(QByteArrayView(reinterpret_cast<const char*>(data->getBuffer()),
+                                             qsizetype(data->getSize())),
+                              frame) &&
+                frame.adobe)
+                dict.replaceKey("/Decode", numbers({1, 0, 1, 0, 1, 0, 1, 0}));
+        }
+    }
+}
+
+void addLinks(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages, const QList<LinkArea>& links) {
+    const int count = int(pages.size());
+    for (const LinkArea& link : links) {
+        if (link.page < 0 || link.page >= count || link.targetPage < 0 || link.targetPage >= count)
+            continue;
+        QPDFObjectHandle page = pages[std::size_t(link.page)].getObjectHandle();
+        QPDFObjectHandle destination = QPDFObjectHandle::newArray();
+        destination.appendItem(pages[std::size_t(link.targetPage)].getObjectHandle());
+        destination.appendItem(QPDFObjectHandle::newName("/Fit"));
+        QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
+        annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+        annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+        annotation.replaceKey("/Rect", numbers({link.left, link.bottom, link.right, link.top}));
+        annotation.replaceKey("/Border", numbers({0, 0, 0}));
+        annotation.replaceKey("/Dest", destination);
+        if (!page.getKey("/Annots").isArray())
+            page.replaceKey("/Annots", QPDFObjectHandle::newArray());
+        page.getKey("/Annots").appendItem(pdf.makeIndirectObject(annotation));
+    }
+}
+
+} // namespace
+
+bool finishPdf(const QString& drawnPath, const QList<LinkArea>& links, const SinkFn& sink,
+               QString* error) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(drawnPath).constData());
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        addInvertingDecodes(pages);
+        addLinks(pdf, pages, links);
+        SinkPipeline out(sink);
+        QPDFWriter writer(pdf);
+        writer.setOutputPipeline(&out);
+        writer.setCompressStreams(false);
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setObjectStreamMode(qpdf_o_preserve);
+        writer.write();
+        return true;
+    } catch (const Stopped&) {
+        if (error)
+            error->clear();
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+} // namespace qorlith::pdf
