@@ -46,14 +46,15 @@ constexpr TextStyle kHeader{14, true, PANGO_ALIGN_CENTER, 0, 0, 0};
 constexpr TextStyle kText{11, false, PANGO_ALIGN_LEFT, 0, 0, 0};
 constexpr TextStyle kCaption{10, false, PANGO_ALIGN_RIGHT, 0, 0, 1}; // the viewer's blue
 
-// Document text as UTF-8 for Pango, drawn as plain text. Control characters other than line
-// breaks and tabs have no glyph; they are shown as their visible symbols (U+2400 block).
+// Document text as UTF-8 for Pango, which draws it as plain text. Control characters other than
+// line breaks and tabs have no visible form and are left out, as on the viewer's pages.
 QByteArray layoutText(const QString& text) {
-    QString shown = text;
-    for (QChar& c : shown) {
+    QString shown;
+    shown.reserve(text.size());
+    for (QChar c : text) {
         const ushort u = c.unicode();
-        if ((u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F)
-            c = QChar(u == 0x7F ? 0x2421 : 0x2400 + u);
+        if ((u >= 0x20 && u != 0x7F) || u == '\t' || u == '\r' || u == '\n')
+            shown.append(c);
     }
     return shown.toUtf8();
 }
