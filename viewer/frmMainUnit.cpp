@@ -7,6 +7,7 @@
 #include "frmPictureViewUnit.h"
 #include "interaction.h"
 #include "pagewidgets.h"
+#include "pdfExportRunner.h"
 #include "util.h"
 
 #include <QFile>
@@ -38,10 +39,15 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     mnuMain = menuBar();
     mnuFile = mnuMain->addMenu(QStringLiteral("Файл"));
     mnuFileOpen = mnuFile->addAction(QStringLiteral("Открыть"));
+    mnuFileExportPdf = mnuFile->addAction(QStringLiteral("Экспорт в PDF..."));
+    mnuFileExportPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuFileExportPdf->setEnabled(false);
     N1 = mnuFile->addSeparator();
     mnuFileQuit = mnuFile->addAction(QStringLiteral("Выход"));
     connect(mnuFileOpen, &QAction::triggered, this,
             [this] { qorlith::runReported([this] { mnuFileOpenClick(); }); });
+    connect(mnuFileExportPdf, &QAction::triggered, this,
+            [this] { qorlith::runReported([this] { mnuFileExportPdfClick(); }); });
     connect(mnuFileQuit, &QAction::triggered, this, [this] { mnuFileQuitClick(); });
 
     auto* central = new QWidget(this);
@@ -112,6 +118,10 @@ void TfrmMain::mnuFileOpenClick() {
     BuildContents();
 }
 
+void TfrmMain::mnuFileExportPdfClick() {
+    ExportDocumentToPdf(this);
+}
+
 void TfrmMain::mnuFileQuitClick() {
     close();
 }
@@ -150,6 +160,7 @@ void TfrmMain::BuildContents() {
         TabControl->removeTab(0);
     selectingFromCode_ = false;
     appendTab(QStringLiteral("Оглавление"));
+    mnuFileExportPdf->setEnabled(!CurrentDocumentPath.isEmpty());
     frmArticles = new TfrmArticles(mdiClient);
     Pages = {frmArticles};
     frmArticles->Fill();

@@ -39,6 +39,7 @@ public:
     QMenuBar* mnuMain;
     QMenu* mnuFile;
     QAction* mnuFileOpen;
+    QAction* mnuFileExportPdf; // enabled while a document is loaded
     QAction* N1;
     QAction* mnuFileQuit;
     QWidget* Panel1;
@@ -51,6 +52,7 @@ public:
 
     void FormCreate();
     void mnuFileOpenClick();
+    void mnuFileExportPdfClick();
     void mnuFileQuitClick();
     void TabControlChange(int index);
     void BuildContents();

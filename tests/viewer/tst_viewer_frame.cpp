@@ -126,7 +126,8 @@ private slots:
         main = StartViewer({});
         QCOMPARE(main->mnuFile->title(), QStringLiteral("Файл"));
         QCOMPARE(main->mnuFile->actions(),
-                 (QList<QAction*>{main->mnuFileOpen, main->N1, main->mnuFileQuit}));
+                 (QList<QAction*>{main->mnuFileOpen, main->mnuFileExportPdf, main->N1,
+                                  main->mnuFileQuit}));
         QCOMPARE(main->mnuFileOpen->text(), QStringLiteral("Открыть"));
         QVERIFY(main->N1->isSeparator());
         QCOMPARE(main->mnuFileQuit->text(), QStringLiteral("Выход"));
