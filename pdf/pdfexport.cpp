@@ -3,9 +3,7 @@
 #include "pdffinish.h"
 #include "pdfrender.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <set>
 
 namespace qorlith::pdf {
@@ -13,24 +11,30 @@ namespace qorlith::pdf {
 namespace {
 
 // Progress is reported at most once per this many bytes.
-constexpr qint64 kReportEvery = qint64(1) << 20;
-// Cairo hands over a picture's data in one piece; it is passed on in pieces of this size so that
-// progress and cancelling keep up with large pictures.
-constexpr qsizetype kPiece = qsizetype(4) << 20;
+constexpr qint64 kReportEvery = qint64(256) << 10;
+// The writer hands over a picture's data in one piece; it is passed on in pieces of this size so
+// that progress and cancelling keep up with large pictures.
+constexpr qsizetype kPiece = qsizetype(1) << 20;
 
-// Bytes the PDF is expected to take: every picture shown once, plus some for text and structure.
-qint64 expectedSize(const DocumentModel& doc) {
-    std::set<qint32> shown;
-    qint64 bytes = 64 << 10;
+// Bytes the drawn pages (text and structure) and the pictures are expected to take in the PDF.
+struct Expected {
+    qint64 pages = 64 << 10;
+    qint64 pictures = 0;
+};
+
+Expected expectedSize(const DocumentModel& doc) {
+    Expected e;
+    std::set<qint32> shown; // a picture shown twice is stored once
     for (const QList<DocumentItem>& items : doc.SectionItems) {
         for (const DocumentItem& item : items) {
-            bytes += 256 + item.caption.size();
+            e.pages += 256 + item.caption.size();
             if (item.kind == ikPicture && item.pictureRef >= 0 &&
                 item.pictureRef < doc.Pictures.size() && shown.insert(item.pictureRef).second)
-                bytes += qint64(doc.Pictures[item.pictureRef].jpegData().size());
+                e.pictures += qint64(doc.Pictures[item.pictureRef].jpegData().size());
         }
     }
-    return bytes + 1024 * doc.SectionTitles.size();
+    e.pages += 1024 * doc.SectionTitles.size();
+    return e;
 }
 
 // Counts bytes across both passes, tells the caller now and then and remembers a cancel.
@@ -78,36 +82,28 @@ QString documentName(const QString& documentPath) {
 
 ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QString& outputPath,
                        const ProgressFn& progress) {
-    const qint64 expected = expectedSize(doc);
-    Meter meter(progress, 2 * expected); // drawing, then the final pass
+    const Expected expected = expectedSize(doc);
+    const qint64 total = 2 * expected.pages + expected.pictures; // drawing, then the final file
+    Meter meter(progress, total);
 
     // The target is opened first, so that an unwritable one fails before any drawing.
     AtomicFileWriter out(outputPath);
     if (!out.open())
         return failed(out.errorString());
-    // Cairo's drawing goes to a temporary file beside the target; the final pass reads it.
-    const QFileInfo target(outputPath);
-    QTemporaryFile drawn(
-        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
-    if (!drawn.open())
-        return failed(drawn.errorString());
-    QString drawError;
+    // The drawn pages hold no picture data; they stay in memory for the final pass.
+    QByteArray drawn;
     const RenderResult rendered = renderDocument(doc, title, [&](QByteArrayView bytes) {
-        return inPieces(bytes, meter, [&](QByteArrayView piece) {
-            if (drawn.write(piece.data(), piece.size()) == piece.size())
-                return true;
-            drawError = drawn.errorString();
-            return false;
-        });
+        drawn += bytes;
+        return meter.add(bytes.size());
     });
     if (meter.cancelled())
         return {ExportStatus::Cancelled, {}};
-    if (!rendered.ok || !drawn.flush())
-        return failed(drawError.isEmpty() ? drawn.errorString() : drawError);
+    if (!rendered.ok)
+        return failed(QStringLiteral("the pages could not be drawn"));
 
     QString finishError;
     const bool finished = finishPdf(
-        drawn.fileName(), rendered.links,
+        drawn, doc, rendered.links,
         [&](QByteArrayView bytes) {
             return inPieces(bytes, meter, [&](QByteArrayView piece) { return out.write(piece); });
         },
@@ -116,12 +112,10 @@ ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QSt
         return {ExportStatus::Cancelled, {}};
     if (!finished)
         return failed(finishError.isEmpty() ? out.errorString() : finishError);
-    drawn.close();
-    drawn.remove();
     if (!out.commit())
         return failed(out.errorString());
     if (progress)
-        progress(2 * expected, 2 * expected);
+        progress(total, total);
     return {ExportStatus::Ok, {}};
 }
 

@@ -8,8 +8,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <QFile>
 #include <set>
+#include <stdexcept>
 
 namespace qorlith::pdf {
 
@@ -38,25 +38,48 @@ QPDFObjectHandle numbers(std::initializer_list<double> values) {
     return array;
 }
 
+// The slot a placeholder names, or -1 when the data is no placeholder.
+int placeholderSlot(QByteArrayView data) {
+    // SOI, then the comment segment: FF FE, its length, the text.
+    if (data.size() < 6 || !data.startsWith("\xFF\xD8\xFF\xFE"))
+        return -1;
+    const int length =
+        (static_cast<unsigned char>(data[4]) << 8) | static_cast<unsigned char>(data[5]);
+    if (length < 2 || 4 + length > data.size())
+        return -1;
+    const QByteArrayView comment = data.sliced(6, length - 2);
+    const QByteArrayView prefix(kPlaceholderComment);
+    if (!comment.startsWith(prefix))
+        return -1;
+    bool ok = false;
+    const int slot = comment.sliced(prefix.size()).toInt(&ok);
+    return ok ? slot : -1;
+}
+
+// Replaces every placeholder by its picture's stored bytes, handed to the writer as they are.
 // Adobe's CMYK JPEGs hold their values inverted; PDF readers show them right only with a decode
 // array that inverts them back.
-void addInvertingDecodes(std::vector<QPDFPageObjectHelper>& pages) {
+void putPicturesInPlace(std::vector<QPDFPageObjectHelper>& pages, const DocumentModel& doc) {
     std::set<QPDFObjGen> seen;
     for (QPDFPageObjectHelper& page : pages) {
         for (auto& [name, image] : page.getImages()) {
             if (!seen.insert(image.getObjGen()).second)
                 continue;
-            QPDFObjectHandle dict = image.getDict();
-            if (!dict.getKey("/ColorSpace").isNameAndEquals("/DeviceCMYK") ||
-                !dict.getKey("/Filter").isNameAndEquals("/DCTDecode"))
-                continue;
-            const std::shared_ptr<Buffer> data = image.getRawStreamData();
+            const std::shared_ptr<Buffer> raw = image.getRawStreamData();
+            const int slot = placeholderSlot(QByteArrayView(
+                reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())));
+            if (slot < 0 || slot >= doc.Pictures.size())
+                throw std::runtime_error("a picture placeholder names no picture");
+            const SharedBytes data = doc.Pictures[slot].jpegData();
+            image.replaceStreamData(
+                [data](Pipeline* out) {
+                    out->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+                    out->finish();
+                },
+                QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
             JpegFrame frame;
-            if (readJpegFrame(QByteArrayView(reinterpret_cast<const char*>(data->getBuffer()),
-                                             qsizetype(data->getSize())),
-                              frame) &&
-                frame.adobe)
-                dict.replaceKey("/Decode", numbers({1, 0, 1, 0, 1, 0, 1, 0}));
+            if (readJpegFrame(data.view(), frame) && frame.components == 4 && frame.adobe)
+                image.getDict().replaceKey("/Decode", numbers({1, 0, 1, 0, 1, 0, 1, 0}));
         }
     }
 }
@@ -84,14 +107,14 @@ void addLinks(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages, const QList<L
 
 } // namespace
 
-bool finishPdf(const QString& drawnPath, const QList<LinkArea>& links, const SinkFn& sink,
-               QString* error) {
+bool finishPdf(const QByteArray& drawn, const DocumentModel& doc, const QList<LinkArea>& links,
+               const SinkFn& sink, QString* error) {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(drawnPath).constData());
+        pdf.processMemoryFile("drawn pages", drawn.constData(), std::size_t(drawn.size()));
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        addInvertingDecodes(pages);
+        putPicturesInPlace(pages, doc);
         addLinks(pdf, pages, links);
         SinkPipeline out(sink);
         QPDFWriter writer(pdf);

@@ -1,7 +1,7 @@
 #pragma once
-// The second pass over the PDF that cairo wrote, with qpdf: adds what cairo 1.16 cannot write
-// soundly (the contents entries' links, the decode arrays of Adobe CMYK pictures) and writes the
-// final file. Stream data is copied as it is.
+// The second pass over the PDF that cairo drew, with qpdf: puts each picture's stored JPEG bytes
+// in place of its placeholder, adds what cairo 1.16 cannot write soundly (the contents entries'
+// links, the decode arrays of Adobe CMYK pictures) and writes the final file.
 #include "pdfrender.h"
 
 #include <QString>
@@ -13,7 +13,7 @@ namespace qorlith::pdf {
 using SinkFn = std::function<bool(QByteArrayView)>;
 
 // False when the pass failed or was stopped; `error` then says why (empty when stopped).
-bool finishPdf(const QString& drawnPath, const QList<LinkArea>& links, const SinkFn& sink,
-               QString* error);
+bool finishPdf(const QByteArray& drawn, const DocumentModel& doc, const QList<LinkArea>& links,
+               const SinkFn& sink, QString* error);
 
 } // namespace qorlith::pdf

@@ -98,6 +98,32 @@ private:
     unsigned char* data_ = nullptr;
 };
 
+// A frame header and a comment naming the slot: all cairo reads of JPEG data, and all that
+// goes through it. The final pass puts the stored bytes in its place.
+QByteArray placeholderJpeg(int slot, const JpegFrame& frame) {
+    const QByteArray comment = kPlaceholderComment + QByteArray::number(slot);
+    QByteArray jpeg("\xFF\xD8\xFF\xFE", 4);
+    auto word = [&jpeg](int v) {
+        jpeg.append(char(v >> 8));
+        jpeg.append(char(v & 0xFF));
+    };
+    word(int(comment.size()) + 2);
+    jpeg += comment;
+    jpeg.append("\xFF\xC0", 2);
+    word(8 + 3 * frame.components);
+    jpeg.append(char(8));
+    word(frame.height);
+    word(frame.width);
+    jpeg.append(char(frame.components));
+    for (int c = 0; c < frame.components; ++c) {
+        jpeg.append(char(c + 1));
+        jpeg.append(char(0x11));
+        jpeg.append(char(0));
+    }
+    jpeg.append("\xFF\xD9", 2);
+    return jpeg;
+}
+
 // Bytes of the largest stand-in surface the document's pictures need.
 std::size_t largestStandIn(const DocumentModel& doc) {
     std::size_t largest = 0;
@@ -263,37 +289,35 @@ private:
         }
     }
 
-    // The picture's stand-in surface: one bit per pixel, never filled, carrying the JPEG bytes
-    // that the PDF surface embeds as they are. One per slot, so a picture shown twice is stored
-    // once.
-    cairo_surface_t* pictureSurface(int slot, const Picture& picture) {
+    // The picture's stand-in surface: one bit per pixel, never filled, carrying a placeholder JPEG
+    // that names the slot (see pdfrender.h). One per slot, so a picture shown twice is stored once.
+    cairo_surface_t* pictureSurface(int slot, const JpegFrame& frame) {
         auto found = pictureSurfaces_.find(slot);
         if (found != pictureSurfaces_.end())
             return found->second.get();
-        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A1, picture.width());
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A1, frame.width);
         unsigned char* pixels = blank_.data();
         if (!pixels)
             return nullptr;
         std::unique_ptr<cairo_surface_t, CairoDeleter> surface(cairo_image_surface_create_for_data(
-            pixels, CAIRO_FORMAT_A1, picture.width(), picture.height(), stride));
-        auto* held = new SharedBytes(picture.jpegData()); // kept alive as long as cairo needs it
+            pixels, CAIRO_FORMAT_A1, frame.width, frame.height, stride));
+        auto* held = new QByteArray(placeholderJpeg(slot, frame)); // as long as cairo needs it
         cairo_surface_set_mime_data(
             surface.get(), CAIRO_MIME_TYPE_JPEG,
-            reinterpret_cast<const unsigned char*>(held->data()), held->size(),
-            [](void* p) { delete static_cast<SharedBytes*>(p); }, held);
+            reinterpret_cast<const unsigned char*>(held->constData()), std::size_t(held->size()),
+            [](void* p) { delete static_cast<QByteArray*>(p); }, held);
         cairo_surface_t* raw = surface.get();
         pictureSurfaces_.emplace(slot, std::move(surface));
         return raw;
     }
 
-    // The picture's slot when its data can go into the PDF as it is; -1 otherwise.
-    int embeddableSlot(const DocumentItem& item) const {
+    // The picture's slot and frame when its data can go into the PDF as it is; -1 otherwise.
+    int embeddableSlot(const DocumentItem& item, JpegFrame& frame) const {
         const int slot = item.pictureRef;
         if (slot < 0 || slot >= doc_.Pictures.size() || slot >= doc_.PictureInUse.size() ||
             !doc_.PictureInUse[slot])
             return -1;
         const Picture& picture = doc_.Pictures[slot];
-        JpegFrame frame;
         if (picture.isEmpty() || !readJpegFrame(picture.jpegData().view(), frame) ||
             frame.width != picture.width() || frame.height != picture.height())
             return -1;
@@ -307,8 +331,9 @@ private:
     }
 
     void drawPicture(const DocumentItem& item) {
-        const int slot = embeddableSlot(item);
-        cairo_surface_t* surface = slot >= 0 ? pictureSurface(slot, doc_.Pictures[slot]) : nullptr;
+        JpegFrame frame;
+        const int slot = embeddableSlot(item, frame);
+        cairo_surface_t* surface = slot >= 0 ? pictureSurface(slot, frame) : nullptr;
         if (!surface) {
             // A framed box stands in for a picture that cannot be embedded.
             const double w = kTextWidth / 2, h = w * 3 / 4;
@@ -320,15 +345,14 @@ private:
             y_ += h + kGap / 2;
             return;
         }
-        const Picture& picture = doc_.Pictures[slot];
-        const double naturalW = picture.width() * kPointsPerPixel;
-        const double naturalH = picture.height() * kPointsPerPixel;
+        const double naturalW = frame.width * kPointsPerPixel;
+        const double naturalH = frame.height * kPointsPerPixel;
         const double scale = qMin(1.0, qMin(kTextWidth / naturalW, (kBottom - kTop) / naturalH));
         const double w = naturalW * scale, h = naturalH * scale;
         reserve(h);
         cairo_save(cr_.get());
         cairo_translate(cr_.get(), kMargin + (kTextWidth - w) / 2, y_);
-        cairo_scale(cr_.get(), w / picture.width(), h / picture.height());
+        cairo_scale(cr_.get(), w / frame.width, h / frame.height);
         cairo_set_source_surface(cr_.get(), surface, 0, 0);
         cairo_paint(cr_.get());
         cairo_restore(cr_.get());

@@ -1,6 +1,8 @@
 #pragma once
 // Draws a document onto A4 pages with cairo's PDF surface and Pango: a contents page, then one
-// run of pages per section. Pictures go in as their stored JPEG bytes; nothing is decoded.
+// run of pages per section. Each picture goes in as a placeholder: a JPEG frame header of the
+// picture's size and colours with a comment naming its slot, which the final pass (pdffinish.h)
+// replaces by the stored bytes. So the pictures' data is neither decoded nor written twice.
 #include "coreUnit.h"
 
 #include <QByteArrayView>
@@ -21,6 +23,9 @@ struct RenderResult {
     bool ok = false;
     QList<LinkArea> links;
 };
+
+// The comment that opens a placeholder, followed by the slot number in decimal.
+inline constexpr char kPlaceholderComment[] = "qorlith picture ";
 
 // Receives the PDF bytes in order; returning false stops the drawing.
 using WriteFn = std::function<bool(QByteArrayView)>;

@@ -184,7 +184,7 @@ private slots:
                 QFile::setPermissions(out, QFile::ReadOwner);
         }
         const DocumentModel doc = makeDoc({{cp("Большая"), {{ikPicture, cp("шум"), 0}}}},
-                                          {picture(makeNoiseJpeg(700, 700))});
+                                          {picture(makeNoiseJpeg(1200, 1000))});
         int reports = 0;
         const pdf::ExportResult result =
             pdf::exportPdf(doc, QStringLiteral("x"), out, [&](qint64, qint64) {
@@ -202,7 +202,7 @@ private slots:
 
     void progressRisesToTheEnd() {
         const DocumentModel doc = makeDoc({{cp("Большая"), {{ikPicture, cp("шум"), 0}}}},
-                                          {picture(makeNoiseJpeg(700, 700))});
+                                          {picture(makeNoiseJpeg(1200, 1000))});
         QList<QPair<qint64, qint64>> reports;
         const QString out = dir_.filePath(QStringLiteral("progress.pdf"));
         QCOMPARE(pdf::exportPdf(doc, QStringLiteral("x"), out,
