@@ -20,9 +20,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 // The decoder's entry points are wrapped to count how often pixels (and headers) are decoded.
@@ -66,52 +63,25 @@ struct ChildLoad {
 // Loads the document in a forked child and reports the rise of its peak resident memory and the
 // decoder calls made.
 ChildLoad loadInChild(const QString& path) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    return inForkedChild<ChildLoad>([&path] {
         Document = DocumentModel();
-        // Resets the peak to the present size, so the figure is the load's own.
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const qint64 before = statusKb("VmHWM:");
+        const qint64 base = resetPeakMemory();
         pixelDecodes = headerReads = 0;
         ChildLoad r;
         r.ok = LoadDocument(path);
-        r.peakBytes = (statusKb("VmHWM:") - before) * 1024;
+        r.peakBytes = peakMemoryRise(base);
         r.decodes = pixelDecodes;
         r.headers = headerReads;
-        const bool sent = ::write(fds[1], &r, sizeof r) == ssize_t(sizeof r);
-        _exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    ChildLoad r;
-    if (::read(fds[0], &r, sizeof r) != ssize_t(sizeof r))
-        r = {};
-    ::close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return r;
+        return r;
+    });
 }
 
 int documentFigures(const QString& folder) {
-    const QString data = QDir(folder).filePath(QStringLiteral("Data"));
-    QDir().mkpath(data);
-    if (!writeFile(QDir(data).filePath(QStringLiteral("template.jpg")), makePhoto(16, 16, 9, 90)))
+    const QString doc = prepareDocument(folder);
+    if (doc.isEmpty())
         return 1;
-    qorlith::setDataFolderForTesting(data);
-    const QString doc = QDir(folder).filePath(QStringLiteral("big.qorlix"));
     const QString copy = QDir(folder).filePath(QStringLiteral("copy.qorlix"));
     const QString plain = QDir(folder).filePath(QStringLiteral("plain.bin"));
-
-    std::printf("Making the document...\n");
-    makeDocument(qint64(512) << 20);
-    if (!SaveDocument(doc))
-        return 1;
     const qint64 size = QFileInfo(doc).size();
     qint64 items = 0;
     for (const auto& list : SectionItems)

@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace bench;
 
@@ -34,52 +32,24 @@ bool loadAndExport(const QString& doc, const QString& pdf) {
     return ok;
 }
 
-// Loads and exports in a forked child and gives the rise of its peak resident memory (-1 on
-// failure).
+// Loads and exports in a forked child and gives the rise of its peak resident memory (0 or less
+// on failure).
 qint64 peakInChild(const QString& doc, const QString& pdf) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        // Resets the peak to the present size, so the figure is the export's own.
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const qint64 before = statusKb("VmHWM:");
-        qint64 rise = loadAndExport(doc, pdf) ? (statusKb("VmHWM:") - before) * 1024 : -1;
-        const bool sent = ::write(fds[1], &rise, sizeof rise) == ssize_t(sizeof rise);
-        _exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    qint64 rise = -1;
-    if (::read(fds[0], &rise, sizeof rise) != ssize_t(sizeof rise))
-        rise = -1;
-    ::close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return rise;
+    return inForkedChild<qint64>([&] {
+        const qint64 base = resetPeakMemory();
+        return loadAndExport(doc, pdf) ? peakMemoryRise(base) : qint64(-1);
+    });
 }
 
 int pdfFigures(const QString& folder) {
-    const QString data = QDir(folder).filePath(QStringLiteral("Data"));
-    QDir().mkpath(data);
-    if (!writeFile(QDir(data).filePath(QStringLiteral("template.jpg")), makePhoto(16, 16, 9, 90)))
+    const QString doc = prepareDocument(folder);
+    if (doc.isEmpty())
         return 1;
-    qorlith::setDataFolderForTesting(data);
-    const QString doc = QDir(folder).filePath(QStringLiteral("big.qorlix"));
     const QString pdf = QDir(folder).filePath(QStringLiteral("big.pdf"));
     const QString plain = QDir(folder).filePath(QStringLiteral("plain.bin"));
-
-    std::printf("Making the document...\n");
-    makeDocument(qint64(512) << 20);
     qint64 pictureBytes = 0;
     for (const qorlith::Picture& p : Pictures)
         pictureBytes += qint64(p.jpegData().size());
-    if (!SaveDocument(doc))
-        return 1;
     const qint64 size = QFileInfo(doc).size();
     std::printf("Document: %.1f MB, %lld sections, %lld pictures (%.1f MB of JPEG data)\n\n",
                 double(size) / 1e6, qlonglong(SectionTitles.size()), qlonglong(Pictures.size()),
@@ -88,7 +58,7 @@ int pdfFigures(const QString& folder) {
 
     // Memory first, from a process that has not drawn anything yet.
     const qint64 peak = peakInChild(doc, pdf);
-    if (peak < 0)
+    if (peak <= 0)
         return 1;
 
     // Export against a plain read plus a plain write and sync, alternating, best of each.

@@ -2,6 +2,7 @@
 
 #include "coreUnit.h"
 
+#include <QDir>
 #include <QFile>
 #include <turbojpeg.h>
 
@@ -106,6 +107,30 @@ qint64 statusKb(const char* field) {
         if (line.startsWith(field))
             return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+QString prepareDocument(const QString& folder) {
+    const QString data = QDir(folder).filePath(QStringLiteral("Data"));
+    QDir().mkpath(data);
+    if (!writeFile(QDir(data).filePath(QStringLiteral("template.jpg")), makePhoto(16, 16, 9, 90)))
+        return {};
+    qorlith::setDataFolderForTesting(data);
+    const QString doc = QDir(folder).filePath(QStringLiteral("big.qorlix"));
+    std::printf("Making the document...\n");
+    makeDocument(qint64(512) << 20);
+    return SaveDocument(doc) ? doc : QString();
+}
+
+qint64 resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    return statusKb("VmHWM:") * 1024;
+}
+
+qint64 peakMemoryRise(qint64 base) {
+    return statusKb("VmHWM:") * 1024 - base;
 }
 
 void ratio(const char* what, double value, double plain, const char* plainWhat, double target) {

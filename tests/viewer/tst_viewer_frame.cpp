@@ -90,14 +90,7 @@ private slots:
         QCOMPARE(frmMain, main.get());
         QVERIFY(main->isVisible());
         QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'\n')));
-        QStringList shown;
-        for (const Recorded& box : ui.callsOf(Recorded::Message)) {
-            shown.append(box.message.text);
-            QCOMPARE(box.message.caption, QStringLiteral("Ошибка"));
-            QCOMPARE(box.message.icon, MsgIcon::Warning);
-            QCOMPARE(box.message.buttons, MsgButtons::Ok);
-        }
-        QCOMPARE(shown, boxes);
+        QCOMPARE(errorBoxTexts(ui), boxes);
         QTEST(main->windowTitle(), "caption");
         QTEST(tabTitles(), "tabs");
         QFETCH(QStringList, tabs);

@@ -50,9 +50,7 @@ private slots:
     void menuEntry() {
         ScriptedInteraction ui;
         main = StartViewer({});
-        const QList<QAction*> actions = main->mnuFile->actions();
-        QCOMPARE(actions.at(0), main->mnuFileOpen);
-        QCOMPARE(actions.at(1), main->mnuFileExportPdf);
+        // Its place after "Открыть" is checked with the whole menu in tst_viewer_frame.
         QCOMPARE(main->mnuFileExportPdf->text(), QStringLiteral("Экспорт в PDF..."));
         QCOMPARE(main->mnuFileExportPdf->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
         QVERIFY(!main->mnuFileExportPdf->isEnabled());
@@ -150,14 +148,7 @@ private slots:
             ui.answerMessage(MsgAnswer::Ok);
         main->mnuFileExportPdf->trigger();
         QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'\n')));
-        QStringList shown;
-        for (const Recorded& box : ui.callsOf(Recorded::Message)) {
-            shown.append(box.message.text);
-            QCOMPARE(box.message.caption, QStringLiteral("Ошибка"));
-            QCOMPARE(box.message.icon, MsgIcon::Warning);
-            QCOMPARE(box.message.buttons, MsgButtons::Ok);
-        }
-        QCOMPARE(shown, boxes);
+        QCOMPARE(errorBoxTexts(ui), boxes);
         QCOMPARE(filesIn(folder.path(QString())), before);
     }
 };
