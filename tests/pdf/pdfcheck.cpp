@@ -66,11 +66,27 @@ QList<OutlineEntry> outline(const QString& pdf) {
     return entries;
 }
 
-int linkCount(const QString& pdf) {
-    const ToolRun run = runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"),
-                                                         QStringLiteral("--object-streams=disable"),
-                                                         pdf, QStringLiteral("-")});
-    return int(run.out.count("/Subtype /Link"));
+QList<int> firstPageLinkTargets(const QString& pdf) {
+    const ToolRun run = runTool(QStringLiteral("qpdf"),
+                                {QStringLiteral("--json"), QStringLiteral("--json-key=pages"),
+                                 QStringLiteral("--json-key=qpdf"), pdf});
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    QStringList pages;
+    for (const QJsonValue& page : json.value("pages").toArray())
+        pages.append(page.toObject().value("object").toString());
+    const QJsonObject objects = json.value("qpdf").toArray().at(1).toObject();
+    auto object = [&objects](const QString& ref) {
+        return objects.value(QStringLiteral("obj:") + ref).toObject().value("value").toObject();
+    };
+    QList<int> targets;
+    if (pages.isEmpty())
+        return targets;
+    for (const QJsonValue& annotation : object(pages.first()).value("/Annots").toArray()) {
+        const QJsonObject link = object(annotation.toString());
+        if (link.value("/Subtype").toString() == QLatin1String("/Link"))
+            targets.append(int(pages.indexOf(link.value("/Dest").toArray().at(0).toString())) + 1);
+    }
+    return targets;
 }
 
 QStringList fontsNotEmbedded(const QString& pdf) {

@@ -28,8 +28,8 @@ struct OutlineEntry {
     bool operator==(const OutlineEntry&) const = default;
 };
 QList<OutlineEntry> outline(const QString& pdf);
-// Number of link annotations in the file.
-int linkCount(const QString& pdf);
+// The page (from 1) each link of the first page leads to, in order.
+QList<int> firstPageLinkTargets(const QString& pdf);
 // Names of the fonts that are not embedded.
 QStringList fontsNotEmbedded(const QString& pdf);
 

@@ -63,7 +63,7 @@ private slots:
         const QList<OutlineEntry> expected{
             {QStringLiteral("Первый раздел"), 2}, {QString(), 3}, {QString::fromUtf8(kHostile), 4}};
         QCOMPARE(outline(out), expected);
-        QCOMPARE(linkCount(out), 3);
+        QCOMPARE(firstPageLinkTargets(out), (QList<int>{2, 3, 4}));
         QCOMPARE(fontsNotEmbedded(out), QStringList());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.pdf"});
     }
@@ -101,6 +101,7 @@ private slots:
         const int pages = pageCount(out);
         QVERIFY2(pages >= 5, qPrintable(QString::number(pages)));
         QCOMPARE(outline(out).last().page, pages); // the second section starts on the last page
+        QCOMPARE(firstPageLinkTargets(out), (QList<int>{2, pages}));
         QVERIFY(pdfText(out).contains(QStringLiteral("Строка номер 149 Второй")));
     }
 
