@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "designIcons.h"
+#include "frmTextDialogUnit.h"
 #include "interaction.h"
 #include "util.h"
 
@@ -18,11 +19,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#if __has_include(<frmTextDialogUnit.h>)
-#include <frmTextDialogUnit.h>
-#define QORLITH_HAVE_TEXT_DIALOG 1
-#endif
 
 using qorlith::docToUi;
 using qorlith::px120;
@@ -432,9 +428,7 @@ void ReleasePictureSlotIfUnreferenced(qint32 slot) {
 
 void StartDesigner(const QStringList& arguments) {
     frmDesign = new TfrmDesign();
-#ifdef QORLITH_HAVE_TEXT_DIALOG
     frmTextDialog = new TfrmTextDialog(frmDesign);
-#endif
     if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
         if (!LoadDocument(arguments.constFirst()))
             qorlith::showOpenFailed(frmDesign);

@@ -4,7 +4,6 @@
 #include "coreUnit.h"
 #include "fittedpicture.h"
 #include "frmMainUnit.h"
-#include "frmPageUnit.h"
 #include "frmPictureViewUnit.h"
 #include "util.h"
 
@@ -96,20 +95,5 @@ void TfrmArticles::FormMouseDown(QPoint pos, Qt::MouseButton) {
 }
 
 void TfrmArticles::SectionLabelClick(TextLabel* sender) {
-    const int s = sender->index;
-    const QString t = sender->text();
-    for (qsizetype i = 0; i < frmMain->Pages.size(); ++i) {
-        auto* page = qobject_cast<TfrmPage*>(frmMain->Pages[i]);
-        if (page && page->SectionIndex == s) {
-            page->showFilling();
-            frmMain->selectTab(int(i));
-            return;
-        }
-    }
-    auto* page = new TfrmPage(frmMain->mdiClient);
-    frmMain->Pages.append(page);
-    frmMain->appendTab(t.size() <= 10 ? t : t.left(10) + QStringLiteral("..."));
-    page->setWindowTitle(qorlith::plainTitle(t));
-    page->SectionIndex = s;
-    page->Build();
+    frmMain->showSectionPage(sender->index, sender->text());
 }

@@ -4,6 +4,7 @@
 #include "coreUnit.h"
 #include "fittedpicture.h"
 #include "frmArticlesUnit.h"
+#include "frmPageUnit.h"
 #include "frmPictureViewUnit.h"
 #include "interaction.h"
 #include "pagewidgets.h"
@@ -136,6 +137,27 @@ void TfrmMain::appendTab(const QString& title) {
     TabControl->addTab(shown);
     TabControl->setCurrentIndex(TabControl->count() - 1);
     selectingFromCode_ = false;
+}
+
+void TfrmMain::showSectionPage(int s, const QString& t) {
+    for (qsizetype i = 0; i < Pages.size(); ++i) {
+        auto* page = qobject_cast<TfrmPage*>(Pages[i]);
+        if (page && page->SectionIndex == s) {
+            page->showFilling();
+            selectTab(int(i));
+            return;
+        }
+    }
+    auto* page = new TfrmPage(mdiClient);
+    Pages.append(page);
+    appendTab(t.size() <= 10 ? t : t.left(10) + QStringLiteral("..."));
+    page->setWindowTitle(qorlith::plainTitle(t));
+    page->SectionIndex = s;
+    page->Build();
+}
+
+void TfrmMain::keepPictureWindow(TfrmPictureView* window) {
+    PictureWindows.append(window);
 }
 
 void TfrmMain::BuildContents() {

@@ -55,13 +55,19 @@ public:
     void TabControlChange(int index);
     void BuildContents();
 
-    // Appends a tab and selects it without running TabControlChange.
-    void appendTab(const QString& title);
-    void selectTab(int index);
+    // Brings the page of section `s` to the front and selects its tab; when the section has no
+    // page yet, creates and builds one, captioned `t`, under a new tab titled after `t`.
+    void showSectionPage(int s, const QString& t);
+    // Keeps a picture window until the main window goes, which destroys it.
+    void keepPictureWindow(TfrmPictureView* window);
     // Sets the caption to `prefix` + the file-name part of the current document path.
     void setDocumentCaption(const QString& prefix);
 
 private:
+    // Appends a tab and selects it without running TabControlChange.
+    void appendTab(const QString& title);
+    void selectTab(int index);
+
     bool selectingFromCode_ = false;
 };
 

@@ -30,7 +30,7 @@ void TfrmPictureView::resizeEvent(QResizeEvent* event) {
 TfrmPictureView* OpenPictureWindow(const qorlith::Picture& picture, const QString& caption) {
     auto* window = new TfrmPictureView;
     if (frmMain)
-        frmMain->PictureWindows.append(window);
+        frmMain->keepPictureWindow(window);
     window->Image1->setPicture(qorlith::Picture::fromFile(qorlith::templatePath()));
     window->Image1->setPicture(picture);
     window->setWindowTitle(qorlith::plainTitle(caption));
