@@ -26,7 +26,7 @@ qorlith::Picture resourcePicture(const QString& path) {
 TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area) {
     setWindowTitle(QStringLiteral("Содержание"));
     QWidget* page = client()->viewport();
-    page->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    page->setFont(qorlith::pageFont());
 
     Image1 = new ImageControl(page, ImageControl::Natural);
     const qorlith::Picture row = resourcePicture(QStringLiteral(":/viewer/row.jpg"));
@@ -63,6 +63,7 @@ void TfrmArticles::Fill() {
         label->setFontColor(QColor(0, 0, 255));
         label->setAlignment(Qt::AlignHCenter);
         label->setCursor(Qt::PointingHandCursor);
+        label->setRole(QAccessible::Button);
         label->index = i;
         connect(label, &TextLabel::clicked, this,
                 [this, label] { qorlith::runReported([&] { SectionLabelClick(label); }); });

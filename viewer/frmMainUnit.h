@@ -19,13 +19,17 @@ class FittedPicture;
 class MdiClient;
 } // namespace qorlith
 
-// The tab strip: fixed 100 x 20 tabs in one row that scrolls when they do not fit.
+// The tab strip: fixed 100 x 20 tabs in one row that scrolls when they do not fit. A tab's
+// tooltip is shown as plain text.
 class TabStrip : public QTabBar {
     Q_OBJECT
 public:
     explicit TabStrip(QWidget* parent = nullptr);
+    // Selects the tab `step` places on, wrapping round at either end, as a click on it would.
+    void selectNeighbour(int step);
 
 protected:
+    bool event(QEvent* event) override;
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 };
