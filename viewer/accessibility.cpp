@@ -126,6 +126,9 @@ private:
 QAccessibleInterface* viewerAccessibleInterface(const QString& className, QObject* object) {
     if (className == QLatin1String("qorlith::TextLabel"))
         return new AccessibleTextLabel(static_cast<TextLabel*>(object));
+    // A plain widget made a window would otherwise read as a filler, not as a window.
+    if (className == QLatin1String("TfrmPictureView"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     if (className == QLatin1String("qorlith::FittedPicture"))
         return new QAccessibleWidget(static_cast<FittedPicture*>(object), QAccessible::Graphic);
     return nullptr;

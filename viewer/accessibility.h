@@ -1,6 +1,7 @@
 #pragma once
 // What the viewer's own widgets tell assistive technology: text labels as static text, headings,
-// buttons or links, readable line by line, and fitted pictures as graphics.
+// buttons or links, readable line by line, picture windows as windows and fitted pictures as
+// graphics.
 class QAccessibleInterface;
 class QObject;
 class QString;

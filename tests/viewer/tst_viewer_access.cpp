@@ -103,6 +103,8 @@ private slots:
                                          << "" << QStringList{press, focus};
         QTest::newRow("picture") << "picture" << int(QAccessible::Graphic) << "Pic &1"
                                  << "" << QStringList{};
+        QTest::newRow("picture window") << "window" << int(QAccessible::Window) << "Pic &1"
+                                        << "" << QStringList{};
         QTest::newRow("contents tab") << "tab 0" << int(QAccessible::PageTab) << "Оглавление"
                                       << "" << QStringList{press};
         QTest::newRow("section tab") << "tab 2" << int(QAccessible::PageTab) << "Очень длин..."
@@ -128,6 +130,8 @@ private slots:
             a = accessibleOf(items[1]);
         else if (control == "caption")
             a = accessibleOf(items[2]);
+        else if (control == "window")
+            a = accessibleOf(shownPictureWindows().first());
         else if (control == "picture")
             a = accessibleOf(shownPictureWindows().first()->Image1);
         else
