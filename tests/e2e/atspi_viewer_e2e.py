@@ -81,6 +81,13 @@ class Processes:
                 pass
         return found
 
+    def signal_tagged(self, number):
+        for pid in self.tagged():
+            try:
+                os.kill(pid, number)
+            except ProcessLookupError:
+                pass
+
     def end_all(self):
         for process in reversed(self.started):
             if process.poll() is None:
@@ -93,17 +100,9 @@ class Processes:
                 process.wait()
         deadline = time.monotonic() + 5
         while self.tagged() and time.monotonic() < deadline:
-            for pid in self.tagged():
-                try:
-                    os.kill(pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
+            self.signal_tagged(signal.SIGTERM)
             time.sleep(0.2)
-        for pid in self.tagged():
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        self.signal_tagged(signal.SIGKILL)
         time.sleep(0.2)
         while True:
             try:
@@ -112,6 +111,13 @@ class Processes:
             except ChildProcessError:
                 break
         return self.tagged()
+
+
+def connect(address):
+    from gi.repository import Gio
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
 
 
 def start_session_bus(processes):
@@ -130,9 +136,7 @@ def start_accessibility_bus(processes, address):
     the viewer does not start a second one by bus activation."""
     from gi.repository import Gio, GLib
     processes.start([LAUNCHER, "--launch-immediately"])
-    connection = Gio.DBusConnection.new_for_address_sync(
-        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
-        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    connection = connect(address)
 
     def served():
         reply = connection.call_sync(
@@ -149,16 +153,12 @@ def wait_for_registration(session_address, viewer):
     """Waits until the application of process `pid` is registered on the accessibility bus, so that
     a client started afterwards finds it among the desktop's applications."""
     from gi.repository import Gio, GLib
-    session = Gio.DBusConnection.new_for_address_sync(
-        session_address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
-        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    session = connect(session_address)
     address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
                                 None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1,
                                 None).unpack()[0]
     session.close_sync(None)
-    bus = Gio.DBusConnection.new_for_address_sync(
-        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
-        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    bus = connect(address)
 
     def call(name, path, interface, method, args, reply):
         return bus.call_sync(name, path, interface, method, args, GLib.VariantType(reply),
