@@ -319,6 +319,8 @@ private slots:
             seen.append(main->TabControl->currentIndex());
             QCOMPARE(main->mdiClient->activeSubWindow(), main->Pages[seen.last()]);
             QCOMPARE(main->Pages[seen.last()]->geometry(), main->mdiClient->viewport()->rect());
+            // The page in front has the focus, so the scrolling keys reach it.
+            QVERIFY(main->Pages[seen.last()]->isAncestorOf(QApplication::focusWidget()));
         }
         QCOMPARE(seen, tabs);
     }
