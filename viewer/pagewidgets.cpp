@@ -206,7 +206,8 @@ void TextLabel::keyPressEvent(QKeyEvent* event) {
     if (isActivatable() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
         (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
         event->accept();
-        activate();
+        if (!event->isAutoRepeat()) // a key held down activates once
+            activate();
         return;
     }
     QWidget::keyPressEvent(event); // the page scrolls on the keys a label leaves

@@ -292,6 +292,20 @@ private slots:
         QCOMPARE(shownPictureWindows().first()->windowTitle(), QStringLiteral("Pic 2"));
     }
 
+    // A key held down activates once: its repeats open nothing more.
+    void heldKeyActivatesOnce() {
+        show(sampleSections());
+        TextLabel* caption = labelsOf(openSection(0)).at(3);
+        caption->setFocus(Qt::TabFocusReason);
+        for (bool repeat : {false, true, true, true}) {
+            QKeyEvent event(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
+                            repeat);
+            QApplication::sendEvent(caption, &event);
+        }
+        settle();
+        QCOMPARE(shownPictureWindows().size(), 1);
+    }
+
     // The tab keys select the next or previous tab, round the ends, as a click on it does.
     void tabKeys_data() {
         QTest::addColumn<int>("key");
