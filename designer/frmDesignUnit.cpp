@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "designIcons.h"
+#include "frmTextDialogUnit.h"
 #include "interaction.h"
 #include "util.h"
 
@@ -18,11 +19,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#if __has_include(<frmTextDialogUnit.h>)
-#include <frmTextDialogUnit.h>
-#define QORLITH_HAVE_TEXT_DIALOG 1
-#endif
 
 using qorlith::docToUi;
 using qorlith::px120;
@@ -89,8 +85,7 @@ void TfrmDesign::createControls() {
     ImageList2 = qorlith::designer::listIcons();
     setWindowIcon(qorlith::designer::applicationIcon());
 
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    QFont font = qorlith::uiFont();
     font.setPixelSize(px120(13));
     setFont(font);
     resize(px120(723), px120(481));
@@ -142,6 +137,9 @@ void TfrmDesign::createControls() {
     tbrSplashArticles->addWidget(gap(tbrSplashArticles));
     cmdSplashMoveUp = addButton(tbrSplashArticles, ImageList2, 4, QStringLiteral("Вверх"));
     cmdSplashMoveDown = addButton(tbrSplashArticles, ImageList2, 5, QStringLiteral("Вниз"));
+    // Both toolbars have "Вверх" and "Вниз": the description says what each one moves.
+    cmdSplashMoveUp->setAccessibleDescription(QStringLiteral("Переместить раздел вверх"));
+    cmdSplashMoveDown->setAccessibleDescription(QStringLiteral("Переместить раздел вниз"));
     tbrSplashArticles->addWidget(gap(tbrSplashArticles));
     cmdSplashDelete = addButton(tbrSplashArticles, ImageList2, 6, QStringLiteral("Удалить раздел"));
 
@@ -165,6 +163,8 @@ void TfrmDesign::createControls() {
     tbrListClient->addWidget(gap(tbrListClient));
     cmdListMoveUp = addButton(tbrListClient, ImageList2, 4, QStringLiteral("Вверх"));
     cmdListMoveDown = addButton(tbrListClient, ImageList2, 5, QStringLiteral("Вниз"));
+    cmdListMoveUp->setAccessibleDescription(QStringLiteral("Переместить элемент вверх"));
+    cmdListMoveDown->setAccessibleDescription(QStringLiteral("Переместить элемент вниз"));
     tbrListClient->addWidget(gap(tbrListClient));
     cmdListDelete = addButton(tbrListClient, ImageList2, 6, QStringLiteral("Удалить"));
 
@@ -306,12 +306,14 @@ void TfrmDesign::closeEvent(QCloseEvent* event) {
 // --- Titles
 
 void TfrmDesign::SetCleanTitle() {
-    setWindowTitle(BaseTitle + QStringLiteral(" - ") + qorlith::fileNamePart(CurrentDocumentPath));
+    setWindowTitle(qorlith::plainTitle(BaseTitle + QStringLiteral(" - ") +
+                                       qorlith::fileNamePart(CurrentDocumentPath)));
 }
 
 void TfrmDesign::SetModifiedTitle() {
-    setWindowTitle(BaseTitle + QStringLiteral(" - ") + qorlith::fileNamePart(CurrentDocumentPath) +
-                   QStringLiteral(" *"));
+    setWindowTitle(qorlith::plainTitle(BaseTitle + QStringLiteral(" - ") +
+                                       qorlith::fileNamePart(CurrentDocumentPath) +
+                                       QStringLiteral(" *")));
 }
 
 bool TfrmDesign::IsModified() const {
@@ -432,9 +434,7 @@ void ReleasePictureSlotIfUnreferenced(qint32 slot) {
 
 void StartDesigner(const QStringList& arguments) {
     frmDesign = new TfrmDesign();
-#ifdef QORLITH_HAVE_TEXT_DIALOG
     frmTextDialog = new TfrmTextDialog(frmDesign);
-#endif
     if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
         if (!LoadDocument(arguments.constFirst()))
             qorlith::showOpenFailed(frmDesign);
