@@ -51,6 +51,8 @@ public:
 
     void FormCreate();
     void mnuFileOpenClick();
+    // Opens `path` as File → Open does with that file chosen.
+    void openDocumentFile(const QString& path);
     void mnuFileQuitClick();
     void TabControlChange(int index);
     void BuildContents();
@@ -60,6 +62,11 @@ public:
     void selectTab(int index);
     // Sets the caption to `prefix` + the file-name part of the current document path.
     void setDocumentCaption(const QString& prefix);
+
+protected:
+    // One document dropped onto the window opens as File → Open does; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool selectingFromCode_ = false;
