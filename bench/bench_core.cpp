@@ -164,15 +164,33 @@ struct ChildLoad {
     long headers = 0;
 };
 
-// Loads the document in a forked child and reports the rise of its peak resident memory and the
-// decoder calls made.
-ChildLoad loadInChild(const QString& path) {
+// Runs `work` in a forked child, so that what it does to memory is its own, and gives back the
+// plain record it returned (a value-initialised one when the child failed).
+template <typename Record, typename Work> Record inChild(Work work) {
     int fds[2];
     if (pipe(fds) != 0)
         return {};
     const pid_t pid = fork();
     if (pid == 0) {
         ::close(fds[0]);
+        const Record r = work();
+        const bool sent = ::write(fds[1], &r, sizeof r) == ssize_t(sizeof r);
+        _exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Record r{};
+    if (::read(fds[0], &r, sizeof r) != ssize_t(sizeof r))
+        r = {};
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return r;
+}
+
+// Loads the document in a forked child and reports the rise of its peak resident memory and the
+// decoder calls made.
+ChildLoad loadInChild(const QString& path) {
+    return inChild<ChildLoad>([&path] {
         Document = DocumentModel();
         // Resets the peak to the present size, so the figure is the load's own.
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -186,17 +204,8 @@ ChildLoad loadInChild(const QString& path) {
         r.peakBytes = (statusKb("VmHWM:") - before) * 1024;
         r.decodes = pixelDecodes;
         r.headers = headerReads;
-        const bool sent = ::write(fds[1], &r, sizeof r) == ssize_t(sizeof r);
-        _exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    ChildLoad r;
-    if (::read(fds[0], &r, sizeof r) != ssize_t(sizeof r))
-        r = {};
-    ::close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return r;
+        return r;
+    });
 }
 
 // Changes section j of the document as one of the designer's commands would; `kind` picks which.
@@ -264,42 +273,28 @@ struct EditFigures {
 // Loads the document in a forked child and makes the same edits as always, 1,000 of them changing
 // the document, recording each as an undo step when `record`.
 EditFigures editInChild(const QString& path, bool record) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    return inChild<EditFigures>([&path, record] {
         Document = DocumentModel();
         const qint64 start = statusKb("VmRSS:");
         EditFigures r;
-        if (LoadDocument(path)) {
-            r.documentBytes = (statusKb("VmRSS:") - start) * 1024;
-            const qint64 heap = heapInUse();
-            qorlith::EditHistory history;
-            // Edits that happen to change nothing (no item left to delete) count for nothing.
-            for (int edit = 0; r.steps < 1000 && edit < 10000; ++edit) {
-                const DocumentModel before = Document;
-                editLikeACommand(edit % 9, (edit * 7919) % int(SectionTitles.size() - 1));
-                if (qorlith::diffDocuments(before, Document).isEmpty())
-                    continue;
-                if (record)
-                    history.record(before, Document, {}, {});
-                ++r.steps;
-            }
-            r.editBytes = heapInUse() - heap;
+        if (!LoadDocument(path))
+            return r;
+        r.documentBytes = (statusKb("VmRSS:") - start) * 1024;
+        const qint64 heap = heapInUse();
+        qorlith::EditHistory history;
+        // Edits that happen to change nothing (no item left to delete) count for nothing.
+        for (int edit = 0; r.steps < 1000 && edit < 10000; ++edit) {
+            const DocumentModel before = Document;
+            editLikeACommand(edit % 9, (edit * 7919) % int(SectionTitles.size() - 1));
+            if (qorlith::diffDocuments(before, Document).isEmpty())
+                continue;
+            if (record)
+                history.record(before, Document, {}, {});
+            ++r.steps;
         }
-        const bool sent = ::write(fds[1], &r, sizeof r) == ssize_t(sizeof r);
-        _exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    EditFigures r;
-    if (::read(fds[0], &r, sizeof r) != ssize_t(sizeof r))
-        r = {};
-    ::close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return r;
+        r.editBytes = heapInUse() - heap;
+        return r;
+    });
 }
 
 void ratio(const char* what, double value, double plain, const char* plainWhat, double target) {

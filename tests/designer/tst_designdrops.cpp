@@ -108,13 +108,7 @@ class TestDesignDrops : public QObject {
         frmDesign->ShowSectionItems();
         frmDesign->selectRow(row);
     }
-    QByteArray savedBytes() {
-        const QString kept = CurrentDocumentPath;
-        const QString path = box.path(QStringLiteral("probe.qorlix"));
-        const bool ok = SaveDocument(path);
-        CurrentDocumentPath = kept;
-        return ok ? readAll(path) : QByteArray("not written");
-    }
+    QByteArray savedBytes() { return test::savedBytes(box.path(QStringLiteral("probe.qorlix"))); }
 
 private slots:
     void initTestCase() { docPath = box.path(QStringLiteral("doc.qorlix")); }

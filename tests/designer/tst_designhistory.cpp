@@ -46,14 +46,7 @@ class TestDesignHistory : public QObject {
     QString jpegFile;
     std::unique_ptr<ScriptedInteraction> ui;
 
-    // The bytes SaveDocument writes for the document in memory; the document keeps its path.
-    QByteArray savedBytes() {
-        const QString kept = CurrentDocumentPath;
-        const QString path = box.path(QStringLiteral("probe.qorlix"));
-        const bool ok = SaveDocument(path);
-        CurrentDocumentPath = kept;
-        return ok ? readAll(path) : QByteArray("not written");
-    }
+    QByteArray savedBytes() { return test::savedBytes(box.path(QStringLiteral("probe.qorlix"))); }
     void start(const QList<SectionFixture>& sections, int pictures, Focus focus) {
         QVERIFY(writeDocument(docPath, sections, pictures));
         StartDesigner({docPath});
