@@ -91,6 +91,9 @@ bool TfrmDesign::startRowDrag(QObject* viewport, QEvent* event) {
 }
 
 bool TfrmDesign::acceptsDrop(const QMimeData* data, const QPoint& pos) const {
+    // Nothing lands while a command waits for the user in a dialog or message box.
+    if (editDepth_ > 0 || QApplication::activeModalWidget())
+        return false;
     if (qorlith::droppedDocument(data))
         return true;
     if (const std::optional<DraggedRow> dragged = draggedRow(data)) {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
@@ -186,6 +187,8 @@ private slots:
                                                       << "sections";
         QTest::newRow("row of another process") << "foreign row"
                                                 << "sections";
+        QTest::newRow("document while a dialog is open") << "document, dialog"
+                                                         << "sections";
     }
     void refusedDrops() {
         QFETCH(QString, what);
@@ -209,8 +212,15 @@ private slots:
             data = rowData("lstArticles1", 0);
         } else if (what == "item row") {
             data = rowData("ListView", 0);
-        } else {
+        } else if (what == "foreign row") {
             data = rowData("lstArticles1", 0, QCoreApplication::applicationPid() + 1);
+        } else {
+            data = filesData({docPath});
+        }
+        QDialog dialog(frmDesign);
+        if (what.endsWith(QStringLiteral("dialog"))) {
+            dialog.setModal(true);
+            dialog.show();
         }
         const QPoint pos = where == "items" ? pointOn(frmDesign->ListView, 0)
                                             : pointOn(frmDesign->lstArticles1, 2);

@@ -298,6 +298,21 @@ private slots:
         QVERIFY(canUndo());
     }
 
+    // A change made after undoing past the save leaves the saved state out of reach.
+    void savedStateOutOfReach() {
+        start(threeSections(), 2, {0, 0});
+        command("item down")();
+        frmDesign->cmdFileSaveClick();
+        undo();
+        QCOMPARE(frmDesign->windowTitle(), kModified);
+        command("add header")();
+        undo();
+        QCOMPARE(frmDesign->windowTitle(), kModified); // the loaded state, not the saved one
+        QVERIFY(!canUndo());
+        redo();
+        QCOMPARE(frmDesign->windowTitle(), kModified);
+    }
+
     // Taking back the only change of a document started empty gives the first title back.
     void cleanAtEmptyStart() {
         StartDesigner({});
