@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFrame>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -43,12 +44,6 @@ std::optional<QPoint> inViewport(const QAbstractItemView* list, const QWidget* w
     if (!list->viewport()->rect().contains(at))
         return std::nullopt;
     return at;
-}
-
-// The row a dragged row lands on: the one under the point, or the last below the rows.
-int targetRow(const QAbstractItemView* list, const QPoint& at, int rows) {
-    const QModelIndex index = list->indexAt(at);
-    return index.isValid() ? index.row() : rows - 1;
 }
 
 } // namespace
@@ -90,19 +85,58 @@ bool TfrmDesign::startRowDrag(QObject* viewport, QEvent* event) {
     return true;
 }
 
+std::optional<TfrmDesign::RowDrop> TfrmDesign::rowDropAt(const QMimeData* data,
+                                                         const QPoint& pos) const {
+    const std::optional<DraggedRow> dragged = draggedRow(data);
+    if (!dragged)
+        return std::nullopt;
+    QAbstractItemView* list = nullptr;
+    if (dragged->list == lstArticles1->objectName())
+        list = lstArticles1;
+    else if (dragged->list == ListView->objectName())
+        list = ListView;
+    const int rows = list ? list->model()->rowCount() : 0;
+    const std::optional<QPoint> at = list ? inViewport(list, this, pos) : std::nullopt;
+    if (!at || dragged->row < 0 || dragged->row >= rows)
+        return std::nullopt;
+    // The row under the point, or the last one below the rows.
+    const QModelIndex under = list->indexAt(*at);
+    return RowDrop{list, dragged->row, under.isValid() ? under.row() : rows - 1};
+}
+
+void TfrmDesign::showDropMark(const QMimeData* data, const QPoint& pos) {
+    const std::optional<RowDrop> drop =
+        acceptsDrop(data, pos) ? rowDropAt(data, pos) : std::nullopt;
+    if (!drop) {
+        hideDropMark();
+        return;
+    }
+    if (!dropMark_) {
+        dropMark_ = new QFrame(this);
+        dropMark_->setObjectName(QStringLiteral("dropMark"));
+        dropMark_->setFrameShape(QFrame::Box);
+        dropMark_->setLineWidth(2);
+        dropMark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    dropMark_->setParent(drop->list->viewport());
+    dropMark_->setGeometry(drop->list->visualRect(drop->list->model()->index(drop->to, 0)));
+    dropMark_->show();
+    dropMark_->raise();
+}
+
+void TfrmDesign::hideDropMark() {
+    if (dropMark_)
+        dropMark_->hide();
+}
+
 bool TfrmDesign::acceptsDrop(const QMimeData* data, const QPoint& pos) const {
     // Nothing lands while a command waits for the user in a dialog or message box.
     if (editDepth_ > 0 || QApplication::activeModalWidget())
         return false;
     if (qorlith::droppedDocument(data))
         return true;
-    if (const std::optional<DraggedRow> dragged = draggedRow(data)) {
-        if (dragged->list == lstArticles1->objectName())
-            return dragged->row < lstArticles1->count() && inViewport(lstArticles1, this, pos);
-        if (dragged->list == ListView->objectName())
-            return dragged->row < rowCount() && inViewport(ListView, this, pos);
-        return false;
-    }
+    if (draggedRow(data))
+        return rowDropAt(data, pos).has_value();
     return !qorlith::droppedJpegFiles(data).isEmpty() && canAddItem() &&
            inViewport(ListView, this, pos);
 }
@@ -120,6 +154,7 @@ void TfrmDesign::dragEnterEvent(QDragEnterEvent* event) {
         event->acceptProposedAction();
     else
         event->setDropAction(Qt::IgnoreAction);
+    showDropMark(data, event->position().toPoint());
 }
 
 void TfrmDesign::dragMoveEvent(QDragMoveEvent* event) {
@@ -127,11 +162,18 @@ void TfrmDesign::dragMoveEvent(QDragMoveEvent* event) {
         event->acceptProposedAction();
     else
         event->ignore();
+    showDropMark(event->mimeData(), event->position().toPoint());
+}
+
+void TfrmDesign::dragLeaveEvent(QDragLeaveEvent* event) {
+    hideDropMark();
+    QMainWindow::dragLeaveEvent(event);
 }
 
 void TfrmDesign::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     const QPoint pos = event->position().toPoint();
+    hideDropMark();
     if (!acceptsDrop(data, pos)) {
         event->ignore();
         return;
@@ -146,14 +188,11 @@ void TfrmDesign::dropEvent(QDropEvent* event) {
                 qorlith::runReported([this, path] { openDocumentFile(path); });
             },
             Qt::QueuedConnection);
-    } else if (const std::optional<DraggedRow> dragged = draggedRow(data)) {
-        if (dragged->list == lstArticles1->objectName())
-            lstArticles1DragMove(dragged->row,
-                                 targetRow(lstArticles1, *inViewport(lstArticles1, this, pos),
-                                           lstArticles1->count()));
+    } else if (const std::optional<RowDrop> drop = rowDropAt(data, pos)) {
+        if (drop->list == lstArticles1)
+            lstArticles1DragMove(drop->from, drop->to);
         else
-            ListViewDragMove(dragged->row,
-                             targetRow(ListView, *inViewport(ListView, this, pos), rowCount()));
+            ListViewDragMove(drop->from, drop->to);
     } else {
         QMetaObject::invokeMethod(
             this,

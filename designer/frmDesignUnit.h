@@ -13,6 +13,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QFrame;
 class QListWidget;
 class QMenu;
 class QMimeData;
@@ -181,6 +182,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -199,13 +201,24 @@ private:
     static QMimeData* rowDragData(const QAbstractItemView* list, int row);
     // A row drag started by the mouse in one of the two lists.
     bool startRowDrag(QObject* viewport, QEvent* event);
-    // Where a drag over the window would drop, and whether it may.
+    // Whether a drag over the window may drop at `pos` (in the window).
     bool acceptsDrop(const QMimeData* data, const QPoint& pos) const;
+    // A row dragged within its list: the list, the row and the row it lands on.
+    struct RowDrop {
+        QAbstractItemView* list;
+        int from;
+        int to;
+    };
+    std::optional<RowDrop> rowDropAt(const QMimeData* data, const QPoint& pos) const;
+    // Outlines the row a dragged row would land on while the drag is over its list.
+    void showDropMark(const QMimeData* data, const QPoint& pos);
+    void hideDropMark();
 
     int editDepth_ = 0;  // EditSteps alive
     QString cleanTitle_; // the title of the clean state
     QPoint dragStart_;   // where the left button went down in a list, for a row drag
     QObject* dragList_ = nullptr;
+    QFrame* dropMark_ = nullptr; // the outline of showDropMark
 
     // Save and Save As; true when the document was written.
     bool saveDocument();

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFrame>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
@@ -333,7 +334,13 @@ private slots:
                                       : frmDesign->ListView;
         const auto data = rowData(sections ? "lstArticles1" : "ListView", from);
         QVERIFY(dragEnters(data.get(), pointOn(list, to)));
+        // The row it would land on is outlined while the drag is over it.
+        const auto* mark = frmDesign->findChild<QFrame*>(QStringLiteral("dropMark"));
+        QVERIFY(mark && mark->isVisible());
+        QCOMPARE(mark->parentWidget(), list->viewport());
+        QCOMPARE(mark->geometry(), list->visualRect(list->model()->index(landed, 0)));
         QVERIFY(drop(data.get(), pointOn(list, to)));
+        QVERIFY(!mark->isVisible());
         QCOMPARE(savedBytes(), pressed);
         QCOMPARE(sections ? frmDesign->currentSection() : frmDesign->currentRow(), landed);
         QCOMPARE(frmDesign->windowTitle(), from == landed ? kTitle : kModified);
