@@ -59,6 +59,9 @@ QWidget* gap(QWidget* parent) {
 
 TfrmDesign::TfrmDesign(QWidget* parent) : QMainWindow(parent) {
     createControls();
+    createEditActions();
+    createPopupMenus();
+    setAcceptDrops(true); // documents anywhere, pictures and rows on the lists
     FormCreate();
 }
 
@@ -235,6 +238,7 @@ void TfrmDesign::createControls() {
 void TfrmDesign::FormCreate() {
     BaseTitle = QStringLiteral("Qorlith Studio");
     setWindowTitle(BaseTitle);
+    cleanTitle_ = BaseTitle;
 }
 
 void TfrmDesign::dockToolbars() {
@@ -278,6 +282,9 @@ bool TfrmDesign::eventFilter(QObject* watched, QEvent* event) {
             qorlith::runReported([this] { ListViewDblClick(); });
             return true;
         }
+    } else if ((watched == lstArticles1->viewport() || watched == ListView->viewport()) &&
+               startRowDrag(watched, event)) {
+        return true;
     } else if (watched == ListView && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         qorlith::runReported([this, key] { ListViewKeyDown(key); });
@@ -440,6 +447,7 @@ void StartDesigner(const QStringList& arguments) {
             qorlith::showOpenFailed(frmDesign);
         frmDesign->ListSections();
         frmDesign->SetCleanTitle();
+        frmDesign->documentLoaded();
     }
     frmDesign->show();
 }

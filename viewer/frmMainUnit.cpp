@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "app.h"
 #include "coreUnit.h"
+#include "filedrop.h"
 #include "fittedpicture.h"
 #include "frmArticlesUnit.h"
 #include "frmPageUnit.h"
@@ -11,6 +12,7 @@
 #include "pagewidgets.h"
 #include "util.h"
 
+#include <QDropEvent>
 #include <QFile>
 #include <QHelpEvent>
 #include <QMenuBar>
@@ -129,6 +131,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     setWindowIcon(QIcon(QStringLiteral(":/viewer/qorlithShow.png")));
     resize(701, 547);
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -154,12 +157,36 @@ void TfrmMain::mnuFileOpenClick() {
     qorlith::FileDialogRequest request;
     request.filter = QStringLiteral("Qorlith files|*.qorlix");
     const auto path = qorlith::interaction().openFileDialog(this, request);
-    if (!path)
-        return;
-    if (!LoadDocument(*path))
+    if (path)
+        openDocumentFile(*path);
+}
+
+void TfrmMain::openDocumentFile(const QString& path) {
+    if (!LoadDocument(path))
         qorlith::showOpenFailed(this);
     setDocumentCaption(QStringLiteral("ЦРХ - "));
     BuildContents();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (qorlith::droppedDocument(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    const std::optional<QString> path = qorlith::droppedDocument(event->mimeData());
+    if (!path) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened after the drop has ended, so the program the file came from is not kept waiting.
+    QMetaObject::invokeMethod(
+        this,
+        [this, file = *path] { qorlith::runReported([this, file] { openDocumentFile(file); }); },
+        Qt::QueuedConnection);
 }
 
 void TfrmMain::mnuFileQuitClick() {

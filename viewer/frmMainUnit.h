@@ -55,6 +55,8 @@ public:
 
     void FormCreate();
     void mnuFileOpenClick();
+    // Opens `path` as File → Open does with that file chosen.
+    void openDocumentFile(const QString& path);
     void mnuFileQuitClick();
     void TabControlChange(int index);
     void BuildContents();
@@ -66,6 +68,11 @@ public:
     void keepPictureWindow(TfrmPictureView* window);
     // Sets the caption to `prefix` + the file-name part of the current document path.
     void setDocumentCaption(const QString& prefix);
+
+protected:
+    // One document dropped onto the window opens as File → Open does; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Appends a tab and selects it without running TabControlChange.

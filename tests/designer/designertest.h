@@ -52,6 +52,15 @@ inline bool writeDocument(const QString& path, const QList<SectionFixture>& sect
     return ok;
 }
 
+// The bytes SaveDocument writes for the document in memory, written to `probe`; the document
+// keeps its path.
+inline QByteArray savedBytes(const QString& probe) {
+    const QString kept = CurrentDocumentPath;
+    const bool ok = SaveDocument(probe);
+    CurrentDocumentPath = kept;
+    return ok ? readAll(probe) : QByteArray("not written");
+}
+
 inline QStringList listedSections() {
     QStringList out;
     for (int i = 0; i < frmDesign->lstArticles1->count(); ++i)
