@@ -140,10 +140,10 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
         const QByteArray now = readAll(target);
         QCOMPARE(now.size(), saved ? newSize : previous.size());
-        QVERIFY(now == (saved ? expected : previous));
+        QCOMPARE(now, saved ? expected : previous);
         QCOMPARE(CurrentDocumentPath, saved ? target : QStringLiteral("unchanged"));
         if (secondName)
-            QVERIFY(readAll(other) == now);
+            QCOMPARE(readAll(other), now);
     }
 };
 
