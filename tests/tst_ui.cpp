@@ -83,24 +83,17 @@ private slots:
         QFETCH(bool, preview);
         int seen = 0;
         bool hasPreview = false;
-        QTimer closer;
-        closer.setInterval(20);
-        connect(&closer, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QFileDialog*>(w);
-                if (dialog && dialog->isVisible()) {
-                    ++seen;
-                    hasPreview = dialog->findChild<FittedPicture*>() != nullptr;
-                    dialog->reject();
-                }
-            }
-        });
-        closer.start();
+        const auto closeDialog = [&](QFileDialog* dialog) {
+            ++seen;
+            hasPreview = dialog->findChild<FittedPicture*>() != nullptr;
+            dialog->reject();
+        };
         const FileDialogRequest request{QStringLiteral("JPEG|*.jpg"), QString(), preview,
                                         QString()};
-        const auto chosen = save ? interaction().saveFileDialog(nullptr, request)
-                                 : interaction().openFileDialog(nullptr, request);
-        closer.stop();
+        const auto chosen = whenShown<QFileDialog>(closeDialog, [&] {
+            return save ? interaction().saveFileDialog(nullptr, request)
+                        : interaction().openFileDialog(nullptr, request);
+        });
         QVERIFY(!chosen);
         QCOMPARE(seen, 1);
         QCOMPARE(hasPreview, preview);
@@ -130,15 +123,16 @@ private slots:
         QTest::newRow("Yes/No: No")
             << MsgIcon::Question << MsgButtons::YesNo << int(QMessageBox::Question) << (yes | no)
             << no << MsgAnswer::No;
-        for (int press : {yes, no, cancel})
-            QTest::addRow("Yes/No/Cancel: %s", press == yes  ? "Yes"
-                                               : press == no ? "No"
-                                                             : "Cancel")
-                << MsgIcon::Question << MsgButtons::YesNoCancel << int(QMessageBox::Question)
-                << (yes | no | cancel) << press
-                << (press == yes  ? MsgAnswer::Yes
-                    : press == no ? MsgAnswer::No
-                                  : MsgAnswer::Cancel);
+        const int all = yes | no | cancel;
+        QTest::newRow("Yes/No/Cancel: Yes")
+            << MsgIcon::Question << MsgButtons::YesNoCancel << int(QMessageBox::Question) << all
+            << yes << MsgAnswer::Yes;
+        QTest::newRow("Yes/No/Cancel: No")
+            << MsgIcon::Question << MsgButtons::YesNoCancel << int(QMessageBox::Question) << all
+            << no << MsgAnswer::No;
+        QTest::newRow("Yes/No/Cancel: Cancel")
+            << MsgIcon::Question << MsgButtons::YesNoCancel << int(QMessageBox::Question) << all
+            << cancel << MsgAnswer::Cancel;
     }
     void realMessageBox() {
         QFETCH(MsgIcon, icon);
