@@ -1,8 +1,6 @@
 #include "bytes.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,7 +23,8 @@ std::shared_ptr<ByteBuffer> ByteBuffer::allocate(std::size_t size) {
     // of fresh memory dominates the cost of reading a big document otherwise.
     if (wanted >= kHugePage) {
         const std::size_t capacity = (wanted + kHugePage - 1) / kHugePage * kHugePage;
-        void* p = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p =
+            mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         madvise(p, capacity, MADV_HUGEPAGE);
@@ -92,44 +91,6 @@ std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* er
     }
     buffer->truncate(done);
     return buffer;
-}
-
-bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
-                         QString* error) {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    const QFileInfo target(path);
-    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
-        return fail(QStringLiteral("the file is read-only"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    // One large write to a nearly full disk may come back short without an error flag; each chunk
-    // is written in pieces and every count is checked, so a short write is never committed.
-    constexpr qsizetype kPiece = qsizetype(64) << 20;
-    for (QByteArrayView chunk : chunks) {
-        for (qsizetype done = 0; done < chunk.size();) {
-            const qsizetype piece = qMin(kPiece, chunk.size() - done);
-            const qint64 written = file.write(chunk.data() + done, piece);
-            if (written != piece) {
-                const QString why = file.errorString();
-                file.cancelWriting();
-                return fail(why.isEmpty() ? QStringLiteral("short write") : why);
-            }
-            done += piece;
-        }
-    }
-    if (!file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit()) // syncs the data to disk, then renames it over the target
-        return fail(file.errorString());
-    return true;
 }
 
 } // namespace qorlith

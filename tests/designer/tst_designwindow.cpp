@@ -250,7 +250,9 @@ private slots:
             for (int size : {16, 32, 48}) {
                 const QImage image = icon.pixmap(size, size).toImage();
                 QCOMPARE(image.size(), QSize(size, size));
-                QVERIFY(image != QImage(size, size, image.format()));
+                QImage blank(size, size, image.format());
+                blank.fill(Qt::transparent);
+                QVERIFY(image != blank);
             }
     }
 
