@@ -23,7 +23,9 @@ static void initViewerResources() {
 TabStrip::TabStrip(QWidget* parent) : QTabBar(parent) {
     setUsesScrollButtons(true);
     setExpanding(false);
-    setElideMode(Qt::ElideNone);
+    // A title too long for its tab keeps its start: it is cut on the right, never centred and
+    // clipped on both sides.
+    setElideMode(Qt::ElideRight);
     setDrawBase(true);
 }
 
