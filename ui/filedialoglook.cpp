@@ -3,8 +3,11 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QListView>
 #include <QLocale>
+#include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 namespace qorlith {
@@ -59,6 +62,18 @@ void fitFileDialog(QFileDialog& dialog, bool picturePreview) {
         for (int column = 1; column < list->header()->count(); ++column)
             list->resizeColumnToContents(column);
     });
+    // The side bar as wide as its entries, once the dialog is up (it restores its own widths
+    // while it shows).
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    if (splitter && sidebar && splitter->count() == 2)
+        QTimer::singleShot(0, splitter, [splitter, sidebar] {
+            const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+            const int wanted = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() +
+                               sidebar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            if (splitter->sizes().value(0) < wanted && total > 2 * wanted)
+                splitter->setSizes({wanted, total - wanted});
+        });
 }
 
 } // namespace qorlith
