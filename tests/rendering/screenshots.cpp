@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,17 @@ void saveNextModal(const QString& name) {
             std::fprintf(stderr, "no dialog for %s\n", qPrintable(name));
             allSaved = false;
             return;
+        }
+        // A file dialog shows its first file selected, with its preview.
+        if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            settle();
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                if (const QModelIndex file = list->model()->index(row, 0, root);
+                    list->model()->flags(file) & Qt::ItemNeverHasChildren) {
+                    list->setCurrentIndex(file);
+                    break;
+                }
         }
         save(dialog, name);
         dialog->reject();
