@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QLocale>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -52,7 +53,10 @@ private:
 } // namespace
 
 void fitFileDialog(QFileDialog& dialog, bool picturePreview) {
-    dialog.resize(picturePreview ? QSize(1000, 560) : QSize(840, 520));
+    QSize size = picturePreview ? QSize(1000, 560) : QSize(840, 520);
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
     auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* model = dialog.findChild<QFileSystemModel*>();
     if (!list || !model)
