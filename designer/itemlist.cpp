@@ -1,6 +1,5 @@
 #include "itemlist.h"
 
-#include <QHeaderView>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -9,7 +8,8 @@ namespace qorlith::designer {
 void ItemRowDelegate::initStyleOption(QStyleOptionViewItem* option,
                                       const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    const qsizetype lineEnd = option->text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    const qsizetype lineEnd = option->text.indexOf(lineBreak);
     if (lineEnd >= 0)
         option->text = option->text.left(lineEnd) + QChar(0x2026);
     // A null icon draws nothing but still takes its room, so every row's text starts alike.

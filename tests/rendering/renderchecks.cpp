@@ -1,12 +1,10 @@
 #include "renderchecks.h"
 
 #include <QAbstractButton>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
-#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleOption>
