@@ -94,6 +94,22 @@ void inspectFileDialog(QDialog& dialog, const QStringList& allowed, Faults& faul
     checkRussian(&dialog, allowed, faults);
 }
 
+// A label of a section page shows all its lines, as wrapped within its width.
+void checkPageLabel(TextLabel* label, Faults& faults) {
+    QString text = label->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QRect need = QFontMetrics(label->font())
+                           .boundingRect(QRect(0, 0, label->width(), 0),
+                                         Qt::TextWordWrap | Qt::TextShowMnemonic, text);
+    if (need.width() > label->width() || need.height() > label->height())
+        faults.add(label, QStringLiteral("\"%1\" clipped: needs %2 x %3, has %4 x %5")
+                              .arg(label->text())
+                              .arg(need.width())
+                              .arg(need.height())
+                              .arg(label->width())
+                              .arg(label->height()));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Scene)
@@ -224,9 +240,14 @@ class TestRendering : public QObject {
             }
             QCOMPARE(viewer->TabControl->count(), 3);
             QCOMPARE(viewer->TabControl->tabText(1), QStringLiteral("Пустой раз..."));
-            checkBaseBackground(
-                static_cast<PageWindow*>(viewer->Pages.value(2))->client()->viewport(), faults);
-            break;
+            {
+                QWidget* page =
+                    static_cast<PageWindow*>(viewer->Pages.value(2))->client()->viewport();
+                checkBaseBackground(page, faults);
+                for (TextLabel* label : page->findChildren<TextLabel*>())
+                    checkPageLabel(label, faults);
+                break;
+            }
         case Scene::ViewerPictureWindow: {
             TfrmPictureView* window =
                 OpenPictureWindow(Picture::fromJpeg(makeJpeg(200, 50)), QStringLiteral("Рисунок"));
