@@ -244,7 +244,9 @@ class TestRendering : public QObject {
                 QWidget* page =
                     static_cast<PageWindow*>(viewer->Pages.value(2))->client()->viewport();
                 checkBaseBackground(page, faults);
-                for (TextLabel* label : page->findChildren<TextLabel*>())
+                const QList<TextLabel*> labels = page->findChildren<TextLabel*>();
+                QCOMPARE(labels.size(), 3); // the text, the header and the picture caption
+                for (TextLabel* label : labels)
                     checkPageLabel(label, faults);
                 break;
             }
