@@ -39,7 +39,7 @@ void checkSelectionDrawn(QAbstractItemView* view, Faults& faults);
 // one at the column's edge.
 void checkItemRows(QTreeView* view, Faults& faults);
 
-// `widget` paints its background in the base colour (sampled at `at`, children left out).
+// `widget` paints its background in the base colour (sampled in its middle, children left out).
 void checkBaseBackground(QWidget* widget, Faults& faults);
 
 } // namespace qorlith::test
