@@ -4,6 +4,7 @@
 #include "designIcons.h"
 #include "frmTextDialogUnit.h"
 #include "interaction.h"
+#include "itemlist.h"
 #include "util.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ void TfrmDesign::createControls() {
 
     SplitterV = new QSplitter(Qt::Horizontal, this);
     SplitterV->setObjectName(QStringLiteral("SplitterV"));
-    SplitterV->setHandleWidth(8);
+    SplitterV->setHandleWidth(px120(8));
     SplitterV->setChildrenCollapsible(false);
     SplitterV->setOpaqueResize(true);
     setCentralWidget(SplitterV);
@@ -171,7 +172,7 @@ void TfrmDesign::createControls() {
     tbrListClient->addWidget(gap(tbrListClient));
     cmdListDelete = addButton(tbrListClient, ImageList2, 6, QStringLiteral("Удалить"));
 
-    ListView = new QTreeWidget(panelListClient);
+    ListView = new qorlith::designer::ItemList(panelListClient);
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setColumnCount(1);
     ListView->setHeaderLabels({QStringLiteral("FULLNAME")});
@@ -186,8 +187,6 @@ void TfrmDesign::createControls() {
     ListView->setIconSize(iconSize);
     ListView->setFrameShape(QFrame::Box);
     ListView->setFrameShadow(QFrame::Plain);
-    ListView->setStyleSheet(
-        QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); }"));
 
     panelListLeft->installEventFilter(this);
     panelListClient->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "interaction.h"
 
+#include "filedialoglook.h"
 #include "fittedpicture.h"
 #include "textprompt.h"
 
@@ -60,6 +61,7 @@ void prepare(QFileDialog& dialog, const FileDialogRequest& r) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         addPicturePreview(dialog);
     }
+    fitFileDialog(dialog, r.picturePreview);
 }
 
 class RealInteraction final : public Interaction {

@@ -43,7 +43,9 @@ QString plainToolTip(const QString& text) {
 TabStrip::TabStrip(QWidget* parent) : QTabBar(parent) {
     setUsesScrollButtons(true);
     setExpanding(false);
-    setElideMode(Qt::ElideNone);
+    // A title too long for its tab keeps its start: it is cut on the right, never centred and
+    // clipped on both sides.
+    setElideMode(Qt::ElideRight);
     setDrawBase(true);
 }
 

@@ -12,7 +12,7 @@ TfrmPictureView::TfrmPictureView() : QWidget(nullptr, Qt::Window) {
     // No parent: the window has its own taskbar entry and stays on screen when the main window is
     // minimized. It does not keep the program running once the main window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setBackgroundRole(QPalette::Window);
+    setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     setWindowIcon(QIcon(QStringLiteral(":/viewer/pictureview.png")));
     Image1 = new qorlith::FittedPicture(this);

@@ -44,6 +44,7 @@ TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent) {
     Label1 = new QLabel(QStringLiteral("Заголовок:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     placeAt(*Label1, 8, 8, 74, 16);
+    Label1->adjustSize(); // a label takes the size of its caption
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));

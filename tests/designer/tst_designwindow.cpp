@@ -288,7 +288,7 @@ private slots:
         StartDesigner({});
         QVERIFY(QTest::qWaitForWindowExposed(frmDesign));
         QSplitter* splitter = frmDesign->SplitterV;
-        QCOMPARE(splitter->handleWidth(), 8);
+        QCOMPARE(splitter->handleWidth(), px120(8));
         QVERIFY(!splitter->childrenCollapsible());
         QWidget* handle = splitter->handle(1);
         const QPoint grip(handle->width() / 2, handle->height() / 2);
