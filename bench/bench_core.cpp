@@ -3,11 +3,14 @@
 //   save  vs writing the same number of bytes and syncing them;
 //   peak memory of a load (in a forked child) vs the file's size;
 //   pixel decodes during a load (must be none);
-//   fitting a 24-megapixel JPEG into 538 x 408 vs a plain decode at 1/8 of the same file.
+//   fitting a 24-megapixel JPEG into 538 x 408 vs a plain decode at 1/8 of the same file;
+//   memory of 1,000 undo steps of edits (in a forked child) vs the memory of the loaded document.
 // Usage: qorlith_bench [FOLDER]   (the ~512 MB document is made in a temporary folder there)
 //        qorlith_bench --fit       (the fitting figure only)
+//        qorlith_bench --history [FOLDER]  (the undo history's figure only)
 #include "benchdoc.h"
 #include "coreUnit.h"
+#include "editHistory.h"
 #include "fittedpicture.h"
 #include "util.h"
 
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <vector>
 
 // The decoder's entry points are wrapped to count how often pixels (and headers) are decoded.
@@ -76,7 +80,112 @@ ChildLoad loadInChild(const QString& path) {
     });
 }
 
-int documentFigures(const QString& folder) {
+// Changes section j of the document as one of the designer's commands would; `kind` picks which.
+void editLikeACommand(int kind, int j) {
+    const int sections = int(SectionTitles.size());
+    QList<DocumentItem>& items = SectionItems[j];
+    switch (kind) {
+    case 0: // rename the section
+        SectionTitles[j] += " *";
+        break;
+    case 1: // edit a text
+        for (DocumentItem& item : items)
+            if (item.kind == ikText) {
+                item.caption.prepend("\xcd\xee\xe2\xee\xe5 ");
+                break;
+            }
+        break;
+    case 2: // add a text
+        items.append({ikText, "\xc5\xf9\xb8 \xee\xe4\xe8\xed \xe0\xe1\xe7\xe0\xf6", 0});
+        break;
+    case 3: // move an item down
+        if (items.size() >= 2)
+            items.swapItemsAt(0, 1);
+        break;
+    case 4: // move the section down
+        SectionTitles.swapItemsAt(j, (j + 1) % sections);
+        SectionItems.swapItemsAt(j, (j + 1) % sections);
+        break;
+    case 5: // delete the last item
+        if (!items.isEmpty())
+            items.removeLast();
+        break;
+    case 6: // load another picture into a picture item: a slot of its own
+        for (DocumentItem& item : items)
+            if (item.kind == ikPicture) {
+                Pictures.append(Pictures.value(item.pictureRef));
+                PictureInUse.append(true);
+                item.pictureRef = qint32(Pictures.size() - 1);
+                break;
+            }
+        break;
+    case 7: // add a section
+        SectionTitles.append("\xcd\xee\xe2\xfb\xe9 \xf0\xe0\xe7\xe4\xe5\xeb");
+        SectionItems.append(QList<DocumentItem>());
+        break;
+    default: // delete the section (its picture slots stay: other sections share them)
+        SectionTitles.removeAt(j);
+        SectionItems.removeAt(j);
+        break;
+    }
+}
+
+// Bytes the allocator has handed out and not got back.
+qint64 heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+struct EditFigures {
+    qint64 documentBytes = 0; // resident memory the load added
+    qint64 editBytes = 0;     // heap the edits added, with their steps when recorded
+    qint64 steps = 0;
+};
+
+// Loads the document in a forked child and makes the same edits as always, 1,000 of them changing
+// the document, recording each as an undo step when `record`.
+EditFigures editInChild(const QString& path, bool record) {
+    return inForkedChild<EditFigures>([&path, record] {
+        Document = DocumentModel();
+        const qint64 start = statusKb("VmRSS:");
+        EditFigures r;
+        if (!LoadDocument(path))
+            return r;
+        r.documentBytes = (statusKb("VmRSS:") - start) * 1024;
+        const qint64 heap = heapInUse();
+        qorlith::EditHistory history;
+        // Edits that happen to change nothing (no item left to delete) count for nothing.
+        for (int edit = 0; r.steps < 1000 && edit < 10000; ++edit) {
+            const DocumentModel before = Document;
+            editLikeACommand(edit % 9, (edit * 7919) % int(SectionTitles.size() - 1));
+            if (qorlith::diffDocuments(before, Document).isEmpty())
+                continue;
+            if (record)
+                history.record(before, Document, {}, {});
+            ++r.steps;
+        }
+        r.editBytes = heapInUse() - heap;
+        return r;
+    });
+}
+
+// The memory 1,000 undo steps keep: the heap of the edits with their steps less that of the same
+// edits alone, against the memory of the loaded document.
+int historyFigure(const QString& doc) {
+    const EditFigures alone = editInChild(doc, false);
+    const EditFigures recorded = editInChild(doc, true);
+    if (alone.documentBytes <= 0 || alone.steps != 1000 || recorded.steps != 1000)
+        return 1;
+    const double history = double(recorded.editBytes - alone.editBytes);
+    const double share = history / double(alone.documentBytes);
+    std::printf("%-34s %8.3f MB  loaded document %8.1f MB   ratio %5.4f   target <= 0.10  %s\n",
+                "memory of 1,000 undo steps", history / 1e6, double(alone.documentBytes) / 1e6,
+                share, share <= 0.10 ? "met" : "MISSED");
+    return 0;
+}
+
+// All figures of the big document, or only the undo history's when `historyOnly`.
+int documentFigures(const QString& folder, bool historyOnly) {
     const QString doc = prepareDocument(folder);
     if (doc.isEmpty())
         return 1;
@@ -90,6 +199,11 @@ int documentFigures(const QString& folder) {
                 double(size) / 1e6, qlonglong(SectionTitles.size()), qlonglong(items),
                 qlonglong(Pictures.size()));
     Document = DocumentModel();
+    if (historyOnly) {
+        const int history = historyFigure(doc);
+        QFile::remove(doc);
+        return history;
+    }
 
     // Load against a plain read, alternating, best of each.
     double bestRead = 1e9, bestLoad = 1e9;
@@ -140,8 +254,9 @@ int documentFigures(const QString& folder) {
     std::printf("%-34s %8ld        (JPEG headers read: %ld)   target 0  %s\n",
                 "pixel decodes during a load", child.decodes, child.headers,
                 child.decodes == 0 ? "met" : "MISSED");
+    const int history = historyFigure(doc);
     QFile::remove(doc);
-    return 0;
+    return history;
 }
 
 int fittingFigure() {
@@ -189,16 +304,21 @@ int main(int argc, char** argv) {
         args.append(QString::fromLocal8Bit(argv[i]));
     if (args.value(0) == QStringLiteral("--fit"))
         return fittingFigure();
+    const bool historyOnly = args.value(0) == QStringLiteral("--history");
+    if (historyOnly)
+        args.removeFirst();
     const QString base = args.isEmpty() ? QDir::tempPath() : args.first();
     QTemporaryDir folder(QDir(base).filePath(QStringLiteral("qorlith-bench-XXXXXX")));
     if (!folder.isValid()) {
         std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(base));
         return 1;
     }
-    if (documentFigures(folder.path()) != 0) {
+    if (documentFigures(folder.path(), historyOnly) != 0) {
         std::fprintf(stderr, "the document benchmark failed\n");
         return 1;
     }
+    if (historyOnly)
+        return 0;
     if (fittingFigure() != 0) {
         std::fprintf(stderr, "the fitting benchmark failed\n");
         return 1;

@@ -153,16 +153,4 @@ void AtomicFileWriter::cancel() {
     }
 }
 
-bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
-                         QString* error) {
-    AtomicFileWriter file(path);
-    bool ok = file.open();
-    for (auto chunk = chunks.begin(); ok && chunk != chunks.end(); ++chunk)
-        ok = file.write(*chunk);
-    ok = ok && file.commit();
-    if (!ok && error)
-        *error = file.errorString();
-    return ok;
-}
-
 } // namespace qorlith

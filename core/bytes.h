@@ -65,16 +65,23 @@ private:
 // `error` then says why.
 std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* error = nullptr);
 
-// Writes the chunks, in order, to a temporary file in the target's folder, checks every write's
-// byte count, flushes the file to disk and renames it over `path`. On any failure the temporary
-// file is removed, the old file stays byte for byte as it was, and `error` says why. An existing
-// file whose owner may not write it counts as a failure, also for a user who could override that.
+// Writes the chunks, in order, to a new file in the target's folder, checks every write's byte
+// count, flushes the file to disk and renames it over `path`, giving it the old file's owner, group
+// and mode. Where that rename would change the file's identity (the folder refuses a new file, the
+// new file cannot take the old owner and group, the file has other hard links) the old file is
+// written over in place and cut to the new length instead. A symbolic link is followed and its
+// target written. On a failure of the rename path the old file stays byte for byte as it was; the
+// in-place write checks the file size limit and the disk space first, but a write that fails after
+// that leaves the file part written. `error` says why. An existing file whose owner may not write
+// it counts as a failure, also for a user who could override that.
 bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
                          QString* error = nullptr);
 
-// The same, for data produced piece by piece: open(), write() as often as needed, commit(). Until
-// the commit succeeds the old file stays as it was; a failed step, cancel() or dropping the writer
-// removes the temporary file.
+// For a new file made from data produced piece by piece (an export): open(), write() as often as
+// needed, commit(). The data goes to a temporary file beside the target, which the commit syncs
+// and renames over it. Until the commit succeeds the old file stays as it was; a failed step,
+// cancel() or dropping the writer removes the temporary file. An existing file whose owner may not
+// write it counts as a failure.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const QString& path);

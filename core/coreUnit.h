@@ -41,9 +41,9 @@ extern QList<qorlith::Picture>& Pictures;
 extern QList<bool>& PictureInUse;
 extern QString& CurrentDocumentPath;
 
-// Writes the document to `path` atomically. False when it cannot be written (the old file then
-// stays as it was); on success CurrentDocumentPath becomes `path`. Raises only when memory runs
-// out.
+// Writes the document to `path`, keeping an existing file's owner, group, mode and other names
+// (see writeFileAtomically). False when it cannot be written; on success CurrentDocumentPath
+// becomes `path`. Raises only when memory runs out.
 bool SaveDocument(const QString& path);
 // Replaces the document with the one in the file. False when the file cannot be read, is not a
 // document (after the not-a-document report) or is broken; the model is then untouched. Raises

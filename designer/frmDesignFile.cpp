@@ -49,6 +49,14 @@ void TfrmDesign::cmdFileNewClick() {
 }
 
 void TfrmDesign::cmdFileOpenClick() {
+    openDocument(std::nullopt);
+}
+
+void TfrmDesign::openDocumentFile(const QString& path) {
+    openDocument(path);
+}
+
+void TfrmDesign::openDocument(const std::optional<QString>& chosen) {
     if (IsModified()) {
         switch (qorlith::showMessage(this, kSaveQuestion, QStringLiteral("Сохранение"),
                                      MsgIcon::Question, MsgButtons::YesNoCancel)) {
@@ -64,7 +72,8 @@ void TfrmDesign::cmdFileOpenClick() {
         }
     }
     const std::optional<QString> path =
-        qorlith::interaction().openFileDialog(this, {kDocumentFilter, {}, false, {}});
+        chosen ? chosen
+               : qorlith::interaction().openFileDialog(this, {kDocumentFilter, {}, false, {}});
     if (!path)
         return;
     const QString titleBefore = windowTitle();
@@ -84,9 +93,10 @@ void TfrmDesign::cmdFileOpenClick() {
     if (!loaded)
         qorlith::showOpenFailed(this);
     ListSections();
-    if (loaded)
+    if (loaded) {
         SetCleanTitle();
-    else
+        documentLoaded();
+    } else
         setWindowTitle(titleBefore); // the document in memory, and its state, are unchanged
 }
 
@@ -106,6 +116,7 @@ bool TfrmDesign::saveDocument() {
         return false;
     }
     SetCleanTitle();
+    documentSaved();
     return true;
 }
 
@@ -127,6 +138,7 @@ bool TfrmDesign::saveDocumentAs() {
         return false;
     }
     SetCleanTitle();
+    documentSaved();
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include "interaction.h"
 #include "util.h"
 
+#include <QTreeWidget>
+
 using qorlith::docToUi;
 using qorlith::uiToDoc;
 
@@ -67,9 +69,23 @@ void setItemCaption(TfrmDesign& w, int row, const DocText& caption) {
 
 } // namespace
 
-void TfrmDesign::cmdListAddHeaderClick() {
+bool TfrmDesign::canAddItem() const {
     const int s = currentSection();
-    if (s < 0 || s >= SectionItems.size())
+    return s >= 0 && s < SectionItems.size();
+}
+
+bool TfrmDesign::canMoveRowUp() const {
+    return currentRow() > 0 && rowCount() >= 2;
+}
+
+bool TfrmDesign::canMoveRowDown() const {
+    const int r = currentRow();
+    return r >= 0 && r != rowCount() - 1 && rowCount() >= 2;
+}
+
+void TfrmDesign::cmdListAddHeaderClick() {
+    const EditStep step(*this);
+    if (!canAddItem())
         return;
     const QString header =
         askHeader(this, QStringLiteral("Введите содержимое заголовка"), QString());
@@ -80,8 +96,8 @@ void TfrmDesign::cmdListAddHeaderClick() {
 }
 
 void TfrmDesign::cmdListAddTextClick() {
-    const int s = currentSection();
-    if (s < 0 || s >= SectionItems.size())
+    const EditStep step(*this);
+    if (!canAddItem())
         return;
     TfrmTextDialog& dialog = textDialog(this);
     dialog.setText(DocText());
@@ -92,8 +108,8 @@ void TfrmDesign::cmdListAddTextClick() {
 }
 
 void TfrmDesign::cmdListAddPictureClick() {
-    const int s = currentSection();
-    if (s < 0 || s >= SectionItems.size())
+    const EditStep step(*this);
+    if (!canAddItem())
         return;
     TfrmPicture dialog(this);
     if (qorlith::interaction().execDialog(dialog) != 1)
@@ -104,25 +120,27 @@ void TfrmDesign::cmdListAddPictureClick() {
 }
 
 void TfrmDesign::cmdListMoveUpClick() {
-    const int r = currentRow();
-    if (r <= 0 || rowCount() < 2)
+    const EditStep step(*this);
+    if (!canMoveRowUp())
         return;
+    const int r = currentRow();
     swapItems(*this, r - 1, r);
     selectRow(r - 1);
     SetModifiedTitle();
 }
 
 void TfrmDesign::cmdListMoveDownClick() {
-    const int r = currentRow();
-    const int n = rowCount();
-    if (r < 0 || r == n - 1 || n < 2)
+    const EditStep step(*this);
+    if (!canMoveRowDown())
         return;
+    const int r = currentRow();
     swapItems(*this, r, r + 1);
     selectRow(r + 1);
     SetModifiedTitle();
 }
 
 void TfrmDesign::cmdListDeleteClick() {
+    const EditStep step(*this);
     const int r = currentRow();
     if (r < 0)
         return;
@@ -142,6 +160,7 @@ void TfrmDesign::cmdListDeleteClick() {
 }
 
 void TfrmDesign::ListViewDblClick() {
+    const EditStep step(*this);
     const int r = currentRow();
     if (r < 0)
         return;
@@ -183,4 +202,30 @@ void TfrmDesign::ListViewDblClick() {
     }
     // Items of other kinds have no editor; the command still runs to its end.
     SetModifiedTitle();
+}
+
+void TfrmDesign::ListViewDropPictures(const QStringList& files) {
+    const EditStep step(*this);
+    if (!canAddItem())
+        return;
+    QStringList refused;
+    for (const QString& file : files) {
+        const std::optional<qorlith::Picture> picture = TfrmPicture::readPictureFile(file);
+        if (!picture) {
+            refused << qorlith::fileNamePart(file);
+            continue;
+        }
+        const qint32 slot = appendPictureSlot(*picture);
+        appendItem(*this, {ikPicture, TfrmPicture::captionForFile(file), slot},
+                   QString::number(slot));
+    }
+    if (refused.size() < files.size()) {
+        ListView->scrollToItem(ListView->topLevelItem(currentRow()));
+        SetModifiedTitle();
+    }
+    if (!refused.isEmpty())
+        qorlith::showMessage(this,
+                             QStringLiteral("Не удалось загрузить рисунки из файлов:\r\n") +
+                                 refused.join(QStringLiteral("\r\n")),
+                             QStringLiteral("Ошибка"), qorlith::MsgIcon::Information);
 }

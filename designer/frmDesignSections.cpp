@@ -22,6 +22,7 @@ QString askSectionTitle(QWidget* parent, const QString& defaultText) {
 } // namespace
 
 void TfrmDesign::cmdSplashAddClick() {
+    const EditStep step(*this);
     const QString title = askSectionTitle(this, QString());
     if (title.isEmpty())
         return;
@@ -37,6 +38,7 @@ void TfrmDesign::cmdSplashAddClick() {
 }
 
 void TfrmDesign::lstArticles1DblClick() {
+    const EditStep step(*this);
     const int i = currentSection();
     if (i < 0)
         return;
@@ -60,25 +62,37 @@ void swapSections(QListWidget* list, int i, int j) {
 
 } // namespace
 
-void TfrmDesign::cmdSplashMoveUpClick() {
+bool TfrmDesign::canMoveSectionUp() const {
+    return currentSection() > 0 && lstArticles1->count() >= 2;
+}
+
+bool TfrmDesign::canMoveSectionDown() const {
     const int i = currentSection();
-    if (i <= 0 || lstArticles1->count() < 2)
+    return i >= 0 && i != lstArticles1->count() - 1 && lstArticles1->count() >= 2;
+}
+
+void TfrmDesign::cmdSplashMoveUpClick() {
+    const EditStep step(*this);
+    if (!canMoveSectionUp())
         return;
+    const int i = currentSection();
     swapSections(lstArticles1, i, i - 1);
     selectSection(i - 1);
     SetModifiedTitle();
 }
 
 void TfrmDesign::cmdSplashMoveDownClick() {
-    const int i = currentSection();
-    if (i < 0 || i == lstArticles1->count() - 1 || lstArticles1->count() < 2)
+    const EditStep step(*this);
+    if (!canMoveSectionDown())
         return;
+    const int i = currentSection();
     swapSections(lstArticles1, i, i + 1);
     selectSection(i + 1);
     SetModifiedTitle();
 }
 
 void TfrmDesign::cmdSplashDeleteClick() {
+    const EditStep step(*this);
     const int i = currentSection();
     if (i < 0)
         return;

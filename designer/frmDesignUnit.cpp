@@ -2,7 +2,9 @@
 
 #include "app.h"
 #include "designIcons.h"
+#include "frmTextDialogUnit.h"
 #include "interaction.h"
+#include "itemlist.h"
 #include "util.h"
 
 #include <QApplication>
@@ -18,11 +20,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#if __has_include(<frmTextDialogUnit.h>)
-#include <frmTextDialogUnit.h>
-#define QORLITH_HAVE_TEXT_DIALOG 1
-#endif
 
 using qorlith::docToUi;
 using qorlith::px120;
@@ -63,6 +60,9 @@ QWidget* gap(QWidget* parent) {
 
 TfrmDesign::TfrmDesign(QWidget* parent) : QMainWindow(parent) {
     createControls();
+    createEditActions();
+    createPopupMenus();
+    setAcceptDrops(true); // documents anywhere, pictures and rows on the lists
     FormCreate();
 }
 
@@ -89,8 +89,7 @@ void TfrmDesign::createControls() {
     ImageList2 = qorlith::designer::listIcons();
     setWindowIcon(qorlith::designer::applicationIcon());
 
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    QFont font = qorlith::uiFont();
     font.setPixelSize(px120(13));
     setFont(font);
     resize(px120(723), px120(481));
@@ -116,7 +115,7 @@ void TfrmDesign::createControls() {
 
     SplitterV = new QSplitter(Qt::Horizontal, this);
     SplitterV->setObjectName(QStringLiteral("SplitterV"));
-    SplitterV->setHandleWidth(8);
+    SplitterV->setHandleWidth(px120(8));
     SplitterV->setChildrenCollapsible(false);
     SplitterV->setOpaqueResize(true);
     setCentralWidget(SplitterV);
@@ -142,6 +141,9 @@ void TfrmDesign::createControls() {
     tbrSplashArticles->addWidget(gap(tbrSplashArticles));
     cmdSplashMoveUp = addButton(tbrSplashArticles, ImageList2, 4, QStringLiteral("Вверх"));
     cmdSplashMoveDown = addButton(tbrSplashArticles, ImageList2, 5, QStringLiteral("Вниз"));
+    // Both toolbars have "Вверх" and "Вниз": the description says what each one moves.
+    cmdSplashMoveUp->setAccessibleDescription(QStringLiteral("Переместить раздел вверх"));
+    cmdSplashMoveDown->setAccessibleDescription(QStringLiteral("Переместить раздел вниз"));
     tbrSplashArticles->addWidget(gap(tbrSplashArticles));
     cmdSplashDelete = addButton(tbrSplashArticles, ImageList2, 6, QStringLiteral("Удалить раздел"));
 
@@ -165,10 +167,12 @@ void TfrmDesign::createControls() {
     tbrListClient->addWidget(gap(tbrListClient));
     cmdListMoveUp = addButton(tbrListClient, ImageList2, 4, QStringLiteral("Вверх"));
     cmdListMoveDown = addButton(tbrListClient, ImageList2, 5, QStringLiteral("Вниз"));
+    cmdListMoveUp->setAccessibleDescription(QStringLiteral("Переместить элемент вверх"));
+    cmdListMoveDown->setAccessibleDescription(QStringLiteral("Переместить элемент вниз"));
     tbrListClient->addWidget(gap(tbrListClient));
     cmdListDelete = addButton(tbrListClient, ImageList2, 6, QStringLiteral("Удалить"));
 
-    ListView = new QTreeWidget(panelListClient);
+    ListView = new qorlith::designer::ItemList(panelListClient);
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setColumnCount(1);
     ListView->setHeaderLabels({QStringLiteral("FULLNAME")});
@@ -183,8 +187,6 @@ void TfrmDesign::createControls() {
     ListView->setIconSize(iconSize);
     ListView->setFrameShape(QFrame::Box);
     ListView->setFrameShadow(QFrame::Plain);
-    ListView->setStyleSheet(
-        QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); }"));
 
     panelListLeft->installEventFilter(this);
     panelListClient->installEventFilter(this);
@@ -235,6 +237,7 @@ void TfrmDesign::createControls() {
 void TfrmDesign::FormCreate() {
     BaseTitle = QStringLiteral("Qorlith Studio");
     setWindowTitle(BaseTitle);
+    cleanTitle_ = BaseTitle;
 }
 
 void TfrmDesign::dockToolbars() {
@@ -278,6 +281,9 @@ bool TfrmDesign::eventFilter(QObject* watched, QEvent* event) {
             qorlith::runReported([this] { ListViewDblClick(); });
             return true;
         }
+    } else if ((watched == lstArticles1->viewport() || watched == ListView->viewport()) &&
+               startRowDrag(watched, event)) {
+        return true;
     } else if (watched == ListView && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         qorlith::runReported([this, key] { ListViewKeyDown(key); });
@@ -306,12 +312,14 @@ void TfrmDesign::closeEvent(QCloseEvent* event) {
 // --- Titles
 
 void TfrmDesign::SetCleanTitle() {
-    setWindowTitle(BaseTitle + QStringLiteral(" - ") + qorlith::fileNamePart(CurrentDocumentPath));
+    setWindowTitle(qorlith::plainTitle(BaseTitle + QStringLiteral(" - ") +
+                                       qorlith::fileNamePart(CurrentDocumentPath)));
 }
 
 void TfrmDesign::SetModifiedTitle() {
-    setWindowTitle(BaseTitle + QStringLiteral(" - ") + qorlith::fileNamePart(CurrentDocumentPath) +
-                   QStringLiteral(" *"));
+    setWindowTitle(qorlith::plainTitle(BaseTitle + QStringLiteral(" - ") +
+                                       qorlith::fileNamePart(CurrentDocumentPath) +
+                                       QStringLiteral(" *")));
 }
 
 bool TfrmDesign::IsModified() const {
@@ -432,14 +440,13 @@ void ReleasePictureSlotIfUnreferenced(qint32 slot) {
 
 void StartDesigner(const QStringList& arguments) {
     frmDesign = new TfrmDesign();
-#ifdef QORLITH_HAVE_TEXT_DIALOG
     frmTextDialog = new TfrmTextDialog(frmDesign);
-#endif
     if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
         if (!LoadDocument(arguments.constFirst()))
             qorlith::showOpenFailed(frmDesign);
         frmDesign->ListSections();
         frmDesign->SetCleanTitle();
+        frmDesign->documentLoaded();
     }
     frmDesign->show();
 }

@@ -2,14 +2,21 @@
 // The designer's main window: the section list on the left, the items of the current section on
 // the right, three toolbars, and the window title that carries the document's modified mark.
 #include "coreUnit.h"
+#include "editHistory.h"
 
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
+class QAbstractItemView;
+class QAction;
+class QFrame;
 class QListWidget;
+class QMenu;
+class QMimeData;
 class QSplitter;
 class QToolBar;
 class QToolButton;
@@ -56,6 +63,34 @@ public:
     QList<QIcon> ImageList2;
 
     QString BaseTitle;
+
+    // Undo and redo: shortcuts of the whole window, and entries of both context menus.
+    QAction* mnuEditUndo = nullptr;
+    QAction* mnuEditRedo = nullptr;
+    // The steps of the document's changes since it was loaded; see EditStep.
+    qorlith::EditHistory History;
+
+    // The context menus of the section list and the item list: each list's toolbar commands,
+    // then Undo and Redo.
+    QMenu* PopupMenuSections = nullptr;
+    QAction* mnuSplashAdd = nullptr;
+    QAction* mnuSplashMoveUp = nullptr;
+    QAction* mnuSplashMoveDown = nullptr;
+    QAction* mnuSplashDelete = nullptr;
+    QMenu* PopupMenuItems = nullptr;
+    QAction* mnuListAddHeader = nullptr;
+    QAction* mnuListAddText = nullptr;
+    QAction* mnuListAddPicture = nullptr;
+    QAction* mnuListMoveUp = nullptr;
+    QAction* mnuListMoveDown = nullptr;
+    QAction* mnuListDelete = nullptr;
+
+    // The conditions under which the section and item commands run.
+    bool canAddItem() const;
+    bool canMoveSectionUp() const;
+    bool canMoveSectionDown() const;
+    bool canMoveRowUp() const;
+    bool canMoveRowDown() const;
 
     // The selected entry of lstArticles1 (the current section), -1 when none is selected.
     int currentSection() const;
@@ -115,7 +150,29 @@ public slots:
     void cmdFileSaveAsClick();
     void cmdFileRunClick();
 
+    // Undo and redo.
+    void mnuEditUndoClick();
+    void mnuEditRedoClick();
+
+    // Context menus at `pos` in the list's viewport.
+    void lstArticles1ContextPopup(const QPoint& pos);
+    void ListViewContextPopup(const QPoint& pos);
+
 public:
+    // The load or save just done made the present state the clean one (a load also forgets the
+    // steps); the title shows it.
+    void documentLoaded();
+    void documentSaved();
+    // Opens `path` as Open does with that file chosen: the save prompt first, then the load.
+    void openDocumentFile(const QString& path);
+    // Appends one picture item per readable JPEG file to the current section, as one step; the
+    // files that are not readable JPEGs are named in one box.
+    void ListViewDropPictures(const QStringList& files);
+    // Moves entry `from` of a list to place `to` by the moves up or down that take it there, as
+    // one step.
+    void lstArticles1DragMove(int from, int to);
+    void ListViewDragMove(int from, int to);
+
     // The save prompt before the window closes; true lets it close.
     bool FormClose();
 
@@ -123,8 +180,46 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    friend class EditStep;
+    // The open command, from the prompt on; `chosen` stands for the open dialog when given.
+    void openDocument(const std::optional<QString>& chosen);
+    // The title after a step was undone or redone: the one of the clean state, or modified.
+    void showHistoryTitle();
+    void updateEditActions();
+    qorlith::EditFocus editFocus() const;
+    // Lists the document again after undo or redo and shows `focus` selected and in view.
+    void showRestored(qorlith::EditFocus focus);
+    void createEditActions();
+    void createPopupMenus();
+    // The data of a drag of `row` of `list` within that list.
+    static QMimeData* rowDragData(const QAbstractItemView* list, int row);
+    // A row drag started by the mouse in one of the two lists.
+    bool startRowDrag(QObject* viewport, QEvent* event);
+    // Whether a drag over the window may drop at `pos` (in the window).
+    bool acceptsDrop(const QMimeData* data, const QPoint& pos) const;
+    // A row dragged within its list: the list, the row and the row it lands on.
+    struct RowDrop {
+        QAbstractItemView* list;
+        int from;
+        int to;
+    };
+    std::optional<RowDrop> rowDropAt(const QMimeData* data, const QPoint& pos) const;
+    // Outlines the row a dragged row would land on while the drag is over its list.
+    void showDropMark(const QMimeData* data, const QPoint& pos);
+    void hideDropMark();
+
+    int editDepth_ = 0;  // EditSteps alive
+    QString cleanTitle_; // the title of the clean state
+    QPoint dragStart_;   // where the left button went down in a list, for a row drag
+    QObject* dragList_ = nullptr;
+    QFrame* dropMark_ = nullptr; // the outline of showDropMark
+
     // Save and Save As; true when the document was written.
     bool saveDocument();
     bool saveDocumentAs();
@@ -134,6 +229,22 @@ private:
 };
 
 extern TfrmDesign* frmDesign;
+
+// Makes the command that runs while it lives one undo step: it keeps the document and the focus
+// at its start and, at its end, records a step if the document changed. A command run inside
+// another one (a drop's moves) joins the outer step.
+class EditStep {
+public:
+    explicit EditStep(TfrmDesign& window);
+    ~EditStep();
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
+
+private:
+    TfrmDesign& window_;
+    DocumentModel before_;
+    qorlith::EditFocus focus_;
+};
 
 // Releases picture slot `slot` (clears its in-use flag, empties the slot) unless an item of the
 // document still references it. A document read from a file may hold two picture items sharing

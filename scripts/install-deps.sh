@@ -8,6 +8,7 @@ packages=(
     libcairo2-dev libpango1.0-dev libqpdf-dev poppler-utils qpdf
     fonts-liberation
     xvfb xauth x11-utils imagemagick
+    dbus-daemon at-spi2-core python3-gi python3-pyatspi
     shared-mime-info desktop-file-utils libglib2.0-bin xdg-utils libfile-mimeinfo-perl
     g++-mingw-w64-x86-64 wine64
 )

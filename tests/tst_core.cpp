@@ -1,6 +1,7 @@
 // The document model, the file format and the picture type.
 #include "coreUnit.h"
 #include "cp1251.h"
+#include "documentbytes.h"
 #include "fittedpicture.h"
 #include "jpegfixtures.h"
 #include "testfiles.h"
@@ -14,21 +15,7 @@ using namespace qorlith::test;
 
 namespace {
 
-QByteArray word(qint32 v) {
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray sized(qint32 v) {
-    return word(4) + word(v);
-}
-QByteArray coded(const QByteArray& text) {
-    QByteArray b = word(qint32(text.size()));
-    for (char c : text)
-        b += QByteArray(1, c) + QByteArray(3, '\0');
-    return b;
-}
-const QByteArray kSignature = coded("qorlithShow");
+const QByteArray kSignature = signature();
 
 void resetModel() {
     Document = DocumentModel();
@@ -165,12 +152,20 @@ private slots:
     void pictureErrorsLeaveModelUntouched_data() {
         QTest::addColumn<bool>("templatePresent");
         QTest::addColumn<QByteArray>("pictureData");
-        QTest::newRow("template missing") << false << makeJpeg(4, 4);
-        QTest::newRow("undecodable") << true << QByteArray("not a jpeg at all");
+        QTest::addColumn<QString>("message"); // %1: the data folder
+        QTest::newRow("template missing")
+            << false << makeJpeg(4, 4)
+            << QStringLiteral(
+                   "Не удаётся открыть файл \"%1/template.jpg\". No such file or directory");
+        QTest::newRow("undecodable")
+            << true << QByteArray("not a jpeg at all")
+            << QStringLiteral("Ошибка данных JPEG: заголовок не читается (Not a JPEG file: starts "
+                              "with 0x6e 0x6f)");
     }
     void pictureErrorsLeaveModelUntouched() {
         QFETCH(bool, templatePresent);
         QFETCH(QByteArray, pictureData);
+        QFETCH(QString, message);
         QTemporaryDir data;
         if (templatePresent)
             QVERIFY(writeAll(data.filePath(QStringLiteral("template.jpg")), makeJpeg(8, 8)));
@@ -179,17 +174,15 @@ private slots:
             kSignature + sized(0) + sized(1) + word(qint32(pictureData.size())) + pictureData;
         QVERIFY(writeAll(path(QStringLiteral("pic.qorlix")), file));
         SectionTitles = {"old"};
-        bool raised = false;
+        QString raised;
         try {
             LoadDocument(path(QStringLiteral("pic.qorlix")));
         } catch (const CoreError& e) {
-            raised = true;
-            if (!templatePresent)
-                QVERIFY2(e.message().contains(data.filePath(QStringLiteral("template.jpg"))),
-                         qPrintable(e.message()));
+            raised = e.message();
         }
         setDataFolderForTesting(path(QStringLiteral("Data")));
-        QVERIFY(raised);
+        QCOMPARE(raised,
+                 message.contains(QLatin1String("%1")) ? message.arg(data.path()) : message);
         QCOMPARE(SectionTitles, QList<DocText>{"old"});
     }
 

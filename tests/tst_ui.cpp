@@ -1,15 +1,48 @@
-// Pieces of the shared UI layer: the text prompt and the error report's text.
+// Pieces of the shared UI layer: the text prompt, the real message and input boxes, the file
+// dialogs and the error report's text.
 #include "app.h"
 #include "fittedpicture.h"
 #include "interaction.h"
 #include "textprompt.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 using namespace qorlith;
+
+namespace {
+
+// Runs `show`, which opens a modal box, and hands the box to `answer` once it is visible among the
+// top-level windows; gives what `show` returned.
+template <typename Box, typename Answer, typename Show> auto whenShown(Answer answer, Show show) {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<Box*>(w);
+            if (box && box->isVisible() && !box->property("answered").toBool()) {
+                box->setProperty("answered", true);
+                answer(box);
+            }
+        }
+    });
+    poll.start();
+    return show();
+}
+
+void verifyNoWindowLeft() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), w->metaObject()->className());
+}
+
+} // namespace
 
 class TestUi : public QObject {
     Q_OBJECT
@@ -50,27 +83,140 @@ private slots:
         QFETCH(bool, preview);
         int seen = 0;
         bool hasPreview = false;
-        QTimer closer;
-        closer.setInterval(20);
-        connect(&closer, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QFileDialog*>(w);
-                if (dialog && dialog->isVisible()) {
-                    ++seen;
-                    hasPreview = dialog->findChild<FittedPicture*>() != nullptr;
-                    dialog->reject();
-                }
-            }
-        });
-        closer.start();
+        const auto closeDialog = [&](QFileDialog* dialog) {
+            ++seen;
+            hasPreview = dialog->findChild<FittedPicture*>() != nullptr;
+            dialog->reject();
+        };
         const FileDialogRequest request{QStringLiteral("JPEG|*.jpg"), QString(), preview,
                                         QString()};
-        const auto chosen = save ? interaction().saveFileDialog(nullptr, request)
-                                 : interaction().openFileDialog(nullptr, request);
-        closer.stop();
+        const auto chosen = whenShown<QFileDialog>(closeDialog, [&] {
+            return save ? interaction().saveFileDialog(nullptr, request)
+                        : interaction().openFileDialog(nullptr, request);
+        });
         QVERIFY(!chosen);
         QCOMPARE(seen, 1);
         QCOMPARE(hasPreview, preview);
+    }
+
+    // The real message box: the text (plain, never markup), caption, icon and buttons asked for,
+    // and the answer of the button pressed.
+    void realMessageBox_data() {
+        QTest::addColumn<MsgIcon>("icon");
+        QTest::addColumn<MsgButtons>("buttons");
+        QTest::addColumn<int>("qtIcon");
+        QTest::addColumn<int>("qtButtons");
+        QTest::addColumn<int>("press");
+        QTest::addColumn<MsgAnswer>("answer");
+        const int ok = QMessageBox::Ok, yes = QMessageBox::Yes, no = QMessageBox::No,
+                  cancel = QMessageBox::Cancel;
+        QTest::newRow("warning, OK") << MsgIcon::Warning << MsgButtons::Ok
+                                     << int(QMessageBox::Warning) << ok << ok << MsgAnswer::Ok;
+        QTest::newRow("information, OK")
+            << MsgIcon::Information << MsgButtons::Ok << int(QMessageBox::Information) << ok << ok
+            << MsgAnswer::Ok;
+        QTest::newRow("error, OK") << MsgIcon::Error << MsgButtons::Ok << int(QMessageBox::Critical)
+                                   << ok << ok << MsgAnswer::Ok;
+        QTest::newRow("Yes/No: Yes")
+            << MsgIcon::Question << MsgButtons::YesNo << int(QMessageBox::Question) << (yes | no)
+            << yes << MsgAnswer::Yes;
+        QTest::newRow("Yes/No: No")
+            << MsgIcon::Question << MsgButtons::YesNo << int(QMessageBox::Question) << (yes | no)
+            << no << MsgAnswer::No;
+        const int all = yes | no | cancel;
+        QTest::newRow("Yes/No/Cancel: Yes")
+            << MsgIcon::Question << MsgButtons::YesNoCancel << int(QMessageBox::Question) << all
+            << yes << MsgAnswer::Yes;
+        QTest::newRow("Yes/No/Cancel: No")
+            << MsgIcon::Question << MsgButtons::YesNoCancel << int(QMessageBox::Question) << all
+            << no << MsgAnswer::No;
+        QTest::newRow("Yes/No/Cancel: Cancel")
+            << MsgIcon::Question << MsgButtons::YesNoCancel << int(QMessageBox::Question) << all
+            << cancel << MsgAnswer::Cancel;
+    }
+    void realMessageBox() {
+        QFETCH(MsgIcon, icon);
+        QFETCH(MsgButtons, buttons);
+        QFETCH(int, qtIcon);
+        QFETCH(int, qtButtons);
+        QFETCH(int, press);
+        QFETCH(MsgAnswer, answer);
+        const QString text = QStringLiteral("Текст <b>без разметки</b>");
+        int seen = 0;
+        QString shownText, shownCaption;
+        Qt::TextFormat format = Qt::AutoText;
+        int shownIcon = -1, shownButtons = -1;
+        const auto answerBox = [&](QMessageBox* box) {
+            ++seen;
+            shownText = box->text();
+            shownCaption = box->windowTitle();
+            format = box->textFormat();
+            shownIcon = int(box->icon());
+            shownButtons = int(box->standardButtons());
+            if (QAbstractButton* button = box->button(QMessageBox::StandardButton(press)))
+                button->click();
+            else
+                box->done(-1);
+        };
+        const MsgAnswer got = whenShown<QMessageBox>(answerBox, [&] {
+            return interaction().messageBox(nullptr,
+                                            {text, QStringLiteral("Заголовок"), icon, buttons});
+        });
+        QCOMPARE(seen, 1);
+        QCOMPARE(shownText, text);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shownCaption, QStringLiteral("Заголовок"));
+        QCOMPARE(shownIcon, qtIcon);
+        QCOMPARE(shownButtons, qtButtons);
+        QCOMPARE(got, answer);
+        verifyNoWindowLeft();
+    }
+
+    // The real input box: caption, prompt and the default text, selected; OK gives the edited
+    // text, Cancel the default unchanged.
+    void realInputBox_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("OK with text")
+            << QStringLiteral("Новый раздел") << true << QStringLiteral("Новый раздел");
+        QTest::newRow("OK unchanged") << QString() << true << QStringLiteral("Старый");
+        QTest::newRow("Cancel") << QStringLiteral("Новый раздел") << false
+                                << QStringLiteral("Старый");
+    }
+    void realInputBox() {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QFETCH(QString, answer);
+        int seen = 0;
+        QString caption, prompt, shownDefault, selected;
+        const auto answerBox = [&](TextPrompt* box) {
+            ++seen;
+            caption = box->windowTitle();
+            prompt = box->promptLabel()->text();
+            shownDefault = box->edit()->text();
+            selected = box->edit()->selectedText();
+            if (!typed.isEmpty())
+                box->edit()->insert(typed); // replaces the selected default, as typing does
+            auto* buttonBox = box->findChild<QDialogButtonBox*>();
+            if (!buttonBox) {
+                box->done(-1);
+                return;
+            }
+            buttonBox->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        };
+        const QString got = whenShown<TextPrompt>(answerBox, [] {
+            return interaction().inputBox(nullptr, {QStringLiteral("Ввод"),
+                                                    QStringLiteral("Введите название раздела"),
+                                                    QStringLiteral("Старый"), 255});
+        });
+        QCOMPARE(seen, 1);
+        QCOMPARE(caption, QStringLiteral("Ввод"));
+        QCOMPARE(prompt, QStringLiteral("Введите название раздела"));
+        QCOMPARE(shownDefault, QStringLiteral("Старый"));
+        QCOMPARE(selected, QStringLiteral("Старый"));
+        QCOMPARE(got, answer);
+        verifyNoWindowLeft();
     }
 
     void errorReportText_data() {

@@ -9,11 +9,33 @@
 
 namespace qorlith {
 
+namespace {
+
+// The toolkit's Russian texts. Its catalogue keeps the kinds of the file list ("Folder",
+// "Drive", "File") under the file dialog, while the toolkit asks for them under its icon
+// provider; those are looked up under both.
+class ToolkitTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        QString text = QTranslator::translate(context, source, disambiguation, n);
+        if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            text = QTranslator::translate("QFileDialog", source, disambiguation, n);
+        return text;
+    }
+};
+
+} // namespace
+
 Application::Application(int& argc, char** argv, const QString& title) : QApplication(argc, argv) {
     // The title goes into the application name only: a display name would be appended to every
     // window title by the platform.
     setApplicationName(title);
-    auto* translator = new QTranslator(this);
+    // The interface is Russian whatever the system's language: the toolkit's own texts, and the
+    // dates, sizes and file kinds the file dialogs show.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    auto* translator = new ToolkitTranslator(this);
     if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);

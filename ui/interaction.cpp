@@ -1,5 +1,6 @@
 #include "interaction.h"
 
+#include "filedialoglook.h"
 #include "fittedpicture.h"
 #include "textprompt.h"
 
@@ -61,6 +62,7 @@ void prepare(QFileDialog& dialog, const FileDialogRequest& r) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         addPicturePreview(dialog);
     }
+    fitFileDialog(dialog, r.picturePreview);
 }
 
 class DialogProgress final : public ProgressReport {
@@ -75,7 +77,8 @@ public:
         dialog_.setValue(0);
     }
     bool update(qint64 done, qint64 total) override {
-        const int step = total > 0 ? int(qBound(qint64(0), done * kSteps / total, qint64(kSteps))) : 0;
+        const int step =
+            total > 0 ? int(qBound(qint64(0), done * kSteps / total, qint64(kSteps))) : 0;
         dialog_.setValue(step); // also lets the box appear and take the user's input
         return !dialog_.wasCanceled();
     }

@@ -39,6 +39,19 @@ QRect fitPicture(QSize picture, QSize control) {
     return QRect(int((cw - fw) / 2), int((ch - fh) / 2), int(fw), int(fh));
 }
 
+QString plainTitle(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return out;
+}
+
+QFont uiFont() {
+    QFont font;
+    font.setFamilies(
+        QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    return font;
+}
+
 QString docToUi(const QByteArray& text) {
     return fromCp1251(text);
 }

@@ -4,7 +4,6 @@
 #include "coreUnit.h"
 #include "fittedpicture.h"
 #include "frmMainUnit.h"
-#include "frmPageUnit.h"
 #include "frmPictureViewUnit.h"
 #include "util.h"
 
@@ -27,7 +26,7 @@ qorlith::Picture resourcePicture(const QString& path) {
 TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area) {
     setWindowTitle(QStringLiteral("Содержание"));
     QWidget* page = client()->viewport();
-    page->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    page->setFont(qorlith::pageFont());
 
     Image1 = new ImageControl(page, ImageControl::Natural);
     const qorlith::Picture row = resourcePicture(QStringLiteral(":/viewer/row.jpg"));
@@ -64,6 +63,7 @@ void TfrmArticles::Fill() {
         label->setFontColor(QColor(0, 0, 255));
         label->setAlignment(Qt::AlignHCenter);
         label->setCursor(Qt::PointingHandCursor);
+        label->setRole(QAccessible::Button);
         label->index = i;
         connect(label, &TextLabel::clicked, this,
                 [this, label] { qorlith::runReported([&] { SectionLabelClick(label); }); });
@@ -96,20 +96,5 @@ void TfrmArticles::FormMouseDown(QPoint pos, Qt::MouseButton) {
 }
 
 void TfrmArticles::SectionLabelClick(TextLabel* sender) {
-    const int s = sender->index;
-    const QString t = sender->text();
-    for (qsizetype i = 0; i < frmMain->Pages.size(); ++i) {
-        auto* page = qobject_cast<TfrmPage*>(frmMain->Pages[i]);
-        if (page && page->SectionIndex == s) {
-            page->showFilling();
-            frmMain->selectTab(int(i));
-            return;
-        }
-    }
-    auto* page = new TfrmPage(frmMain->mdiClient);
-    frmMain->Pages.append(page);
-    frmMain->appendTab(t.size() <= 10 ? t : t.left(10) + QStringLiteral("..."));
-    page->setWindowTitle(qorlith::plainTitle(t));
-    page->SectionIndex = s;
-    page->Build();
+    frmMain->showSectionPage(sender->index, sender->text());
 }

@@ -1,17 +1,25 @@
 #include "frmMainUnit.h"
 
+#include "accessibility.h"
 #include "app.h"
 #include "coreUnit.h"
+#include "filedrop.h"
 #include "fittedpicture.h"
 #include "frmArticlesUnit.h"
+#include "frmPageUnit.h"
 #include "frmPictureViewUnit.h"
 #include "interaction.h"
 #include "pagewidgets.h"
 #include "pdfExportRunner.h"
 #include "util.h"
 
+#include <QDropEvent>
 #include <QFile>
+#include <QHelpEvent>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 TfrmMain* frmMain = nullptr;
@@ -21,11 +29,44 @@ static void initViewerResources() {
     Q_INIT_RESOURCE(viewer);
 }
 
+namespace {
+
+// A tooltip that shows `text` as it is, even where it looks like markup.
+QString plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+} // namespace
+
 TabStrip::TabStrip(QWidget* parent) : QTabBar(parent) {
     setUsesScrollButtons(true);
     setExpanding(false);
-    setElideMode(Qt::ElideNone);
+    // A title too long for its tab keeps its start: it is cut on the right, never centred and
+    // clipped on both sides.
+    setElideMode(Qt::ElideRight);
     setDrawBase(true);
+}
+
+void TabStrip::selectNeighbour(int step) {
+    if (count() > 0)
+        setCurrentIndex(((currentIndex() + step) % count() + count()) % count());
+}
+
+bool TabStrip::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = tabAt(help->pos());
+        const QString tip = tabToolTip(index);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), plainToolTip(tip), this, tabRect(index));
+        return true;
+    }
+    return QTabBar::event(event);
 }
 
 QSize TabStrip::tabSizeHint(int) const {
@@ -34,6 +75,7 @@ QSize TabStrip::tabSizeHint(int) const {
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     initViewerResources();
+    qorlith::installViewerAccessibility();
     frmMain = this;
 
     mnuMain = menuBar();
@@ -44,6 +86,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     mnuFileExportPdf->setEnabled(false);
     N1 = mnuFile->addSeparator();
     mnuFileQuit = mnuFile->addAction(QStringLiteral("Выход"));
+    mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFileQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(mnuFileOpen, &QAction::triggered, this,
             [this] { qorlith::runReported([this] { mnuFileOpenClick(); }); });
     connect(mnuFileExportPdf, &QAction::triggered, this,
@@ -65,6 +109,16 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(Panel1);
     layout->addWidget(mdiClient, 1);
     setCentralWidget(central);
+    // The usual keys for the next and the previous tab, anywhere in the window.
+    const std::pair<QKeySequence, int> tabKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [sequence, step] : tabKeys)
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this,
+                [this, step = step] { TabControl->selectNeighbour(step); });
     connect(TabControl, &QTabBar::currentChanged, this, [this](int index) {
         if (!selectingFromCode_)
             TabControlChange(index);
@@ -85,6 +139,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     setWindowIcon(QIcon(QStringLiteral(":/viewer/qorlithShow.png")));
     resize(701, 547);
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -110,9 +165,12 @@ void TfrmMain::mnuFileOpenClick() {
     qorlith::FileDialogRequest request;
     request.filter = QStringLiteral("Qorlith files|*.qorlix");
     const auto path = qorlith::interaction().openFileDialog(this, request);
-    if (!path)
-        return;
-    if (!LoadDocument(*path))
+    if (path)
+        openDocumentFile(*path);
+}
+
+void TfrmMain::openDocumentFile(const QString& path) {
+    if (!LoadDocument(path))
         qorlith::showOpenFailed(this);
     setDocumentCaption(QStringLiteral("ЦРХ - "));
     BuildContents();
@@ -120,6 +178,27 @@ void TfrmMain::mnuFileOpenClick() {
 
 void TfrmMain::mnuFileExportPdfClick() {
     ExportDocumentToPdf(this);
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (qorlith::droppedDocument(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    const std::optional<QString> path = qorlith::droppedDocument(event->mimeData());
+    if (!path) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened after the drop has ended, so the program the file came from is not kept waiting.
+    QMetaObject::invokeMethod(
+        this,
+        [this, file = *path] { qorlith::runReported([this, file] { openDocumentFile(file); }); },
+        Qt::QueuedConnection);
 }
 
 void TfrmMain::mnuFileQuitClick() {
@@ -146,6 +225,30 @@ void TfrmMain::appendTab(const QString& title) {
     TabControl->addTab(shown);
     TabControl->setCurrentIndex(TabControl->count() - 1);
     selectingFromCode_ = false;
+}
+
+void TfrmMain::showSectionPage(int s, const QString& t) {
+    for (qsizetype i = 0; i < Pages.size(); ++i) {
+        auto* page = qobject_cast<TfrmPage*>(Pages[i]);
+        if (page && page->SectionIndex == s) {
+            page->showFilling();
+            selectTab(int(i));
+            return;
+        }
+    }
+    auto* page = new TfrmPage(mdiClient);
+    Pages.append(page);
+    appendTab(t.size() <= 10 ? t : t.left(10) + QStringLiteral("..."));
+    // The tab shows at most 10 characters and the page no caption: the tooltip, which is also the
+    // tab's accessible description, holds the whole title.
+    TabControl->setTabToolTip(TabControl->count() - 1, t);
+    page->setWindowTitle(qorlith::plainTitle(t));
+    page->SectionIndex = s;
+    page->Build();
+}
+
+void TfrmMain::keepPictureWindow(TfrmPictureView* window) {
+    PictureWindows.append(window);
 }
 
 void TfrmMain::BuildContents() {

@@ -19,13 +19,17 @@ class FittedPicture;
 class MdiClient;
 } // namespace qorlith
 
-// The tab strip: fixed 100 x 20 tabs in one row that scrolls when they do not fit.
+// The tab strip: fixed 100 x 20 tabs in one row that scrolls when they do not fit. A tab's
+// tooltip is shown as plain text.
 class TabStrip : public QTabBar {
     Q_OBJECT
 public:
     explicit TabStrip(QWidget* parent = nullptr);
+    // Selects the tab `step` places on, wrapping round at either end, as a click on it would.
+    void selectNeighbour(int step);
 
 protected:
+    bool event(QEvent* event) override;
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 };
@@ -52,18 +56,31 @@ public:
 
     void FormCreate();
     void mnuFileOpenClick();
+    // Opens `path` as File → Open does with that file chosen.
+    void openDocumentFile(const QString& path);
     void mnuFileExportPdfClick();
     void mnuFileQuitClick();
     void TabControlChange(int index);
     void BuildContents();
 
-    // Appends a tab and selects it without running TabControlChange.
-    void appendTab(const QString& title);
-    void selectTab(int index);
+    // Brings the page of section `s` to the front and selects its tab; when the section has no
+    // page yet, creates and builds one, captioned `t`, under a new tab titled after `t`.
+    void showSectionPage(int s, const QString& t);
+    // Keeps a picture window until the main window goes, which destroys it.
+    void keepPictureWindow(TfrmPictureView* window);
     // Sets the caption to `prefix` + the file-name part of the current document path.
     void setDocumentCaption(const QString& prefix);
 
+protected:
+    // One document dropped onto the window opens as File → Open does; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // Appends a tab and selects it without running TabControlChange.
+    void appendTab(const QString& title);
+    void selectTab(int index);
+
     bool selectingFromCode_ = false;
 };
 

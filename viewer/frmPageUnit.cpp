@@ -15,7 +15,7 @@ constexpr int kGap = 5;
 } // namespace
 
 TfrmPage::TfrmPage(QMdiArea* area) : PageWindow(area) {
-    client()->viewport()->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    client()->viewport()->setFont(qorlith::pageFont());
     connect(client(), &qorlith::ScrollClient::resized, this, [this] { FormResize(); });
     showFilling();
 }
@@ -56,6 +56,9 @@ void TfrmPage::Build() {
             label->setFont(font);
             break;
         }
+        label->setRole(item.kind == ikHeader ? QAccessible::Heading
+                       : item.kind == ikText ? QAccessible::StaticText
+                                             : QAccessible::Link);
         label->kind = item.kind;
         label->hint = QStringLiteral("%1:%2").arg(SectionIndex).arg(j);
         if (item.kind == ikPicture) {

@@ -1,18 +1,35 @@
 #include "pagewidgets.h"
 
 #include "fittedpicture.h"
+#include "util.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace qorlith {
 
-QString plainTitle(const QString& text) {
-    QString out = text;
-    out.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+QFont pageFont() {
+    QFont font = uiFont();
+    font.setPointSize(8);
+    return font;
+}
+
+QString withoutMnemonics(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (++i == text.size())
+                break;
+        }
+        out.append(text[i]);
+    }
     return out;
 }
 
@@ -30,6 +47,27 @@ void TextLabel::setText(const QString& text) {
     lines_ = QString();
     adjustBounds();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString TextLabel::shownLines() const {
+    return withoutMnemonics(shownText(width()));
+}
+
+void TextLabel::setRole(QAccessible::Role role) {
+    role_ = role;
+    setFocusPolicy(isActivatable() ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool TextLabel::isActivatable() const {
+    return role_ == QAccessible::Button || role_ == QAccessible::Link;
+}
+
+void TextLabel::activate() {
+    emit clicked();
 }
 
 void TextLabel::setWordWrap(bool on) {
@@ -127,6 +165,11 @@ void TextLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(color_);
     painter.drawText(rect(), drawFlags(), shownText(width()));
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }
 
 void TextLabel::changeEvent(QEvent* event) {
@@ -158,6 +201,28 @@ void TextLabel::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void TextLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (isActivatable() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        if (!event->isAutoRepeat()) // a key held down activates once
+            activate();
+        return;
+    }
+    QWidget::keyPressEvent(event); // the page scrolls on the keys a label leaves
+}
+
+void TextLabel::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TextLabel::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 // ---- ImageControl ----
 
 ImageControl::ImageControl(QWidget* parent, Mode mode) : QWidget(parent), mode_(mode) {}
@@ -187,10 +252,15 @@ void ImageControl::mousePressEvent(QMouseEvent* event) {
 // ---- ScrollClient ----
 
 ScrollClient::ScrollClient(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::ClickFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->parentWidget() == viewport())
+            ensureVisible(now);
+    });
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setBackgroundRole(QPalette::Base); // the content area's colour, white by default
     viewport()->setAutoFillBackground(true);
 }
 
@@ -216,6 +286,31 @@ void ScrollClient::updateRange() {
     verticalScrollBar()->setSingleStep(8);
     horizontalScrollBar()->setRange(0, qMax(0, right - view.width()));
     verticalScrollBar()->setRange(0, qMax(0, bottom - view.height()));
+}
+
+void ScrollClient::ensureVisible(QWidget* control) {
+    const QRect r = control->geometry();
+    const QSize view = viewport()->size();
+    const auto bring = [](QScrollBar* bar, int start, int length, int viewLength) {
+        if (start < 0 || length > viewLength)
+            bar->setValue(bar->value() + start);
+        else if (start + length > viewLength)
+            bar->setValue(bar->value() + start + length - viewLength);
+    };
+    bring(horizontalScrollBar(), r.x(), r.width(), view.width());
+    bring(verticalScrollBar(), r.y(), r.height(), view.height());
+}
+
+void ScrollClient::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Home) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    } else if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_End) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void ScrollClient::scrollContentsBy(int dx, int dy) {

@@ -4,7 +4,9 @@
 #include "picture.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,13 +14,20 @@
 
 namespace qorlith {
 
-// A window title showing `text` as it is (Qt would otherwise take "[*]" as a placeholder).
-QString plainTitle(const QString& text);
+// The font of the contents and section pages: the programs' shared UI font at 8 points.
+QFont pageFont();
+
+// The text as a label draws it: a single "&" is not drawn and "&&" draws one "&".
+QString withoutMnemonics(const QString& text);
 
 // A text label drawn as plain text: "&" underlines the next character and is not drawn, "&&" draws
 // one "&"; CR LF starts a new line. With self-sizing on it takes the size of its text, wrapped
 // within its current width, whenever self-sizing is switched on or its text, font, colour or
 // word wrap changes. Emits clicked() on a left-button click.
+//
+// Its role, for assistive technology, is static text, a heading, a button or a link. A button or
+// a link also takes focus from the keyboard (never from a click), draws a focus mark while it has
+// it and is activated by Enter, Return or Space as by a click.
 class TextLabel : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +35,13 @@ public:
 
     const QString& text() const { return text_; }
     void setText(const QString& text);
+    // The text as drawn, broken into the lines drawn, without mnemonic marks.
+    QString shownLines() const;
+    QAccessible::Role role() const { return role_; }
+    void setRole(QAccessible::Role role);
+    bool isActivatable() const;
+    // Does what a click does.
+    void activate();
     bool wordWrap() const { return wordWrap_; }
     void setWordWrap(bool on);
     bool autoSize() const { return autoSize_; }
@@ -50,6 +66,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // The second press of a double-click makes no second click.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void adjustBounds();
@@ -63,6 +82,7 @@ private:
     bool wordWrap_ = false;
     bool autoSize_ = true;
     bool pressed_ = false;
+    QAccessible::Role role_ = QAccessible::StaticText;
     mutable QString lines_; // the text broken into lines for the width linesFor_
     mutable int linesFor_ = -1;
 };
@@ -90,7 +110,9 @@ private:
 
 // The client area of a page. Its controls are children of the viewport placed in view
 // coordinates; scrolling moves them all. The scroll range follows the visible controls' extent,
-// so the bars appear when controls reach beyond the client area. The wheel scrolls.
+// so the bars appear when controls reach beyond the client area. The wheel scrolls, and so do
+// Up, Down, Page Up, Page Down, Home and End. A control that takes focus is scrolled into view.
+// Clicks and page changes give the area focus, but Tab moves only through its controls.
 class ScrollClient : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -98,6 +120,9 @@ public:
     // Recomputes the scroll range from the visible controls.
     void updateRange();
     QList<QWidget*> controls() const;
+    // Scrolls as little as needed to bring `control` fully into view (its top-left corner when it
+    // is larger than the view).
+    void ensureVisible(QWidget* control);
 
 signals:
     void resized();
@@ -107,6 +132,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The MDI area of the main window: keeps every page filling it.

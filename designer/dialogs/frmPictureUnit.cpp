@@ -44,6 +44,7 @@ TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent) {
     Label1 = new QLabel(QStringLiteral("Заголовок:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     placeAt(*Label1, 8, 8, 74, 16);
+    Label1->adjustSize(); // a label takes the size of its caption
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -137,18 +138,28 @@ void TfrmPicture::cmdLoadPictureClick() {
         return;
     lastChosen_ = *path;
     // Any failure to load leaves the picture as it was, without a word.
-    if (namedAsJpeg(*path)) {
-        try {
-            const Picture loaded = Picture::fromFile(*path);
-            if (!loaded.isEmpty()) {
-                Image1->setPicture(loaded);
-                PictureLoaded = true;
-            }
-        } catch (const CoreError&) {
-        }
+    if (const std::optional<Picture> loaded = readPictureFile(*path)) {
+        Image1->setPicture(*loaded);
+        PictureLoaded = true;
     }
     if (Edit1->text().isEmpty())
         Edit1->setText(keepCp1251(fileNamePart(*path)));
+}
+
+std::optional<Picture> TfrmPicture::readPictureFile(const QString& path) {
+    if (!namedAsJpeg(path))
+        return std::nullopt;
+    try {
+        Picture loaded = Picture::fromFile(path);
+        if (!loaded.isEmpty())
+            return loaded;
+    } catch (const CoreError&) {
+    }
+    return std::nullopt;
+}
+
+DocText TfrmPicture::captionForFile(const QString& path) {
+    return uiToDoc(keepCp1251(fileNamePart(path)));
 }
 
 void TfrmPicture::mnuLoadClick() {

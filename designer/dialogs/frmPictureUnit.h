@@ -4,6 +4,7 @@
 #include "coreUnit.h"
 
 #include <QDialog>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -20,6 +21,12 @@ class TfrmPicture : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmPicture(QWidget* parent = nullptr);
+
+    // The picture of a file as the dialog loads it: a file named as a JPEG file whose data is a
+    // readable, non-empty JPEG; nothing otherwise.
+    static std::optional<qorlith::Picture> readPictureFile(const QString& path);
+    // The caption the dialog proposes for a picture loaded from `path`: the file's name.
+    static DocText captionForFile(const QString& path);
 
     // The caption in Edit1, as typed (not trimmed).
     void setCaption(const DocText& caption);

@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cstdlib>
 #include <sys/resource.h>
 
 using namespace qorlith;
@@ -121,11 +122,16 @@ bool keepsInvariants() {
 // Sanitizer builds keep their vast shadow mappings under this limit, so there it does nothing.
 class DataLimit {
 public:
-    explicit DataLimit(qint64 headroom) {
+    static constexpr bool kAvailable =
 #ifdef QORLITH_ADDRESS_SANITIZER
-        Q_UNUSED(headroom);
-        return;
+        false;
+#else
+        true;
 #endif
+
+    explicit DataLimit(qint64 headroom) : headroom_(headroom) {
+        if (!kAvailable)
+            return;
         QFile status(QStringLiteral("/proc/self/status"));
         if (!status.open(QIODevice::ReadOnly) || getrlimit(RLIMIT_DATA, &old_) != 0)
             return;
@@ -144,8 +150,20 @@ public:
     DataLimit(const DataLimit&) = delete;
     DataLimit& operator=(const DataLimit&) = delete;
 
+    // True when the limit is set and refuses a block twice the headroom.
+    bool inForce() const {
+        if (!set_)
+            return false;
+        // Called through a volatile pointer so the compiler cannot drop the allocation.
+        void* (*volatile allocate)(std::size_t) = std::malloc;
+        void* block = allocate(std::size_t(2 * headroom_));
+        std::free(block);
+        return block == nullptr;
+    }
+
 private:
     rlimit old_{};
+    qint64 headroom_;
     bool set_ = false;
 };
 
@@ -361,9 +379,12 @@ private slots:
         QBuffer buffer;
         buffer.setData(QByteArray("A\0\0\0B\0\0\0C\0", 10));
         QVERIFY(buffer.open(QIODevice::ReadOnly));
+        if (!DataLimit::kAvailable)
+            QSKIP("no data limit in a sanitizer build; the regression is checked in the others");
         DocText text;
         {
             const DataLimit limit(qint64(1) << 30);
+            QVERIFY2(limit.inForce(), "the data limit was not set");
             try {
                 text = ReadCodedString(buffer, 2147483647);
             } catch (const std::bad_alloc&) {

@@ -1,6 +1,8 @@
 // A save that fails part way (here: the file size limit reached while writing) reports false and
-// leaves the previous document byte for byte as it was, with no stray file beside it.
+// leaves the previous document byte for byte as it was, with no stray file beside it; also where
+// the file is written in place (a file with a second name), since the limit is checked first.
 #include "coreUnit.h"
+#include "documentbytes.h"
 #include "jpegfixtures.h"
 #include "testfiles.h"
 
@@ -11,8 +13,10 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace qorlith;
+using qorlith::test::documentFile;
 using qorlith::test::makeNoiseJpeg;
 using qorlith::test::readAll;
 
@@ -56,20 +60,26 @@ private slots:
     void limitReachedWhileWriting_data() {
         QTest::addColumn<qint64>("limit"); // bytes of the new file that can be written
         QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("secondName"); // a hard link beside the file
         // The new document: a 64-byte signature and counts, a section, then about 300 KB of
         // picture.
-        QTest::newRow("nothing writable") << qint64(0) << false;
-        QTest::newRow("within the head") << qint64(50) << false;
-        QTest::newRow("within the picture") << qint64(100000) << false;
-        QTest::newRow("one byte short") << qint64(-1) << false;
-        QTest::newRow("exactly enough") << qint64(0x7fffffff) << true;
+        for (bool linked : {false, true}) {
+            const char* how = linked ? ", second name" : "";
+            QTest::addRow("nothing writable%s", how) << qint64(0) << false << linked;
+            QTest::addRow("within the head%s", how) << qint64(50) << false << linked;
+            QTest::addRow("within the picture%s", how) << qint64(100000) << false << linked;
+            QTest::addRow("one byte short%s", how) << qint64(-1) << false << linked;
+            QTest::addRow("exactly enough%s", how) << qint64(0x7fffffff) << true << linked;
+        }
     }
     void limitReachedWhileWriting() {
         QFETCH(qint64, limit);
         QFETCH(bool, saved);
+        QFETCH(bool, secondName);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString target = dir.filePath(QStringLiteral("doc.qorlix"));
+        const QString other = dir.filePath(QStringLiteral("other.qorlix"));
 
         // The previous document, on disk.
         Document = DocumentModel();
@@ -78,18 +88,24 @@ private slots:
         QVERIFY(SaveDocument(target));
         const QByteArray previous = readAll(target);
         QVERIFY(!previous.isEmpty());
+        QStringList names{QStringLiteral("doc.qorlix")};
+        if (secondName) {
+            QVERIFY(::link(QFile::encodeName(target).constData(),
+                           QFile::encodeName(other).constData()) == 0);
+            names << QStringLiteral("other.qorlix");
+        }
 
         // A bigger one replacing it: noise compresses badly, so the picture is large.
+        const QByteArray jpeg = makeNoiseJpeg(800, 600);
+        const QByteArray expected =
+            documentFile({"new"}, {{DocumentItem{ikPicture, "picture", 0}}}, {jpeg});
         Document = DocumentModel();
         SectionTitles = {"new"};
         SectionItems = {{DocumentItem{ikPicture, "picture", 0}}};
-        Pictures = {Picture::fromJpeg(makeNoiseJpeg(800, 600))};
+        Pictures = {Picture::fromJpeg(jpeg)};
         PictureInUse = {true};
         CurrentDocumentPath = QStringLiteral("unchanged");
-        const auto image = buildDocumentImage(Document);
-        qint64 newSize = 0;
-        for (QByteArrayView chunk : image.chunks)
-            newSize += chunk.size();
+        const qint64 newSize = expected.size();
         QVERIFY(newSize > 200000);
         if (limit < 0)
             limit = newSize + limit;
@@ -103,15 +119,13 @@ private slots:
             result = SaveDocument(target);
         }
         QCOMPARE(result, saved);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("doc.qorlix")});
-        if (saved) {
-            QCOMPARE(readAll(target).size(), newSize);
-            QCOMPARE(CurrentDocumentPath, target);
-        } else {
-            QCOMPARE(readAll(target), previous);
-            QCOMPARE(CurrentDocumentPath, QStringLiteral("unchanged"));
-        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+        const QByteArray now = readAll(target);
+        QCOMPARE(now.size(), saved ? newSize : previous.size());
+        QCOMPARE(now, saved ? expected : previous);
+        QCOMPARE(CurrentDocumentPath, saved ? target : QStringLiteral("unchanged"));
+        if (secondName)
+            QCOMPARE(readAll(other), now);
     }
 };
 

@@ -29,6 +29,11 @@ inline QByteArray bytesOf(const Picture& picture) {
     return picture.jpegData().view().toByteArray();
 }
 
+// The JPEG data of picture k of a fixture document: each one different.
+inline QByteArray fixturePicture(int k) {
+    return makeJpeg(10 + k, 8, QColor::fromHsv((40 * k) % 360, 200, 200));
+}
+
 // Puts a document of `sections` and `pictures` distinct pictures (all in use) into the model.
 inline void fillModel(const QList<SectionFixture>& sections, int pictures = 0) {
     Document = DocumentModel();
@@ -37,8 +42,7 @@ inline void fillModel(const QList<SectionFixture>& sections, int pictures = 0) {
         SectionItems.append(s.items);
     }
     for (int k = 0; k < pictures; ++k) {
-        Pictures.append(
-            Picture::fromJpeg(makeJpeg(10 + k, 8, QColor::fromHsv((40 * k) % 360, 200, 200))));
+        Pictures.append(Picture::fromJpeg(fixturePicture(k)));
         PictureInUse.append(true);
     }
 }
@@ -50,6 +54,15 @@ inline bool writeDocument(const QString& path, const QList<SectionFixture>& sect
     const bool ok = SaveDocument(path);
     Document = DocumentModel();
     return ok;
+}
+
+// The bytes SaveDocument writes for the document in memory, written to `probe`; the document
+// keeps its path.
+inline QByteArray savedBytes(const QString& probe) {
+    const QString kept = CurrentDocumentPath;
+    const bool ok = SaveDocument(probe);
+    CurrentDocumentPath = kept;
+    return ok ? readAll(probe) : QByteArray("not written");
 }
 
 inline QStringList listedSections() {

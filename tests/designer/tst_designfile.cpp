@@ -1,5 +1,6 @@
 // File commands of the designer: New, Open, Save, Save As, Preview and the prompt on closing.
 #include "designertest.h"
+#include "documentbytes.h"
 
 #include <QToolButton>
 
@@ -43,15 +44,16 @@ class TestDesignFile : public QObject {
 
     QString path(const QString& name) const { return box.path(name); }
 
-    // The window on the old document: loaded from `file` (clean), or never saved when `file` is
-    // empty; modified when asked.
-    void startOnOld(const QString& file, bool modified) {
+    // The window on the old document (or on `sections` with `pictures` pictures): loaded from
+    // `file` (clean), or never saved when `file` is empty; modified when asked.
+    void startOnOld(const QString& file, bool modified,
+                    const QList<SectionFixture>& sections = kOld, int pictures = 0) {
         if (file.isEmpty()) {
-            fillModel(kOld);
+            fillModel(sections, pictures);
             StartDesigner({});
             frmDesign->ListSections();
         } else {
-            QVERIFY(writeDocument(file, kOld));
+            QVERIFY(writeDocument(file, sections, pictures));
             StartDesigner({file});
         }
         if (modified)
@@ -333,8 +335,8 @@ private slots:
         QCOMPARE(frmDesign->windowTitle(), QStringLiteral("Qorlith Studio - old.qorlix *"));
     }
 
-    // Preview writes what Save would write to Data/tmp, starts the viewer on it, and leaves the
-    // document's path and title as they were.
+    // Preview writes the document with its pictures to Data/tmp, starts the viewer on it, and
+    // leaves the document's path and title as they were.
     void preview_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("modified");
@@ -344,7 +346,12 @@ private slots:
     void preview() {
         QFETCH(QString, file);
         QFETCH(bool, modified);
-        startOnOld(file.isEmpty() ? QString() : path(file), modified);
+        const QList<DocumentItem> items{{ikPicture, "first", 0},
+                                        {ikText, "text", 0},
+                                        {ikPicture, "second", 1},
+                                        {ikHeader, "", 0}};
+        startOnOld(file.isEmpty() ? QString() : path(file), modified,
+                   {{"Pictures", items}, {"Empty", {}}}, 2);
         const QString pathBefore = CurrentDocumentPath, titleBefore = frmDesign->windowTitle();
         ScriptedInteraction script;
         script.answerStart(true);
@@ -358,8 +365,9 @@ private slots:
         QCOMPARE(script.calls[0].arguments, QStringList{tmp});
         QCOMPARE(CurrentDocumentPath, pathBefore);
         QCOMPARE(frmDesign->windowTitle(), titleBefore);
-        QVERIFY(SaveDocument(path(QStringLiteral("reference.qorlix"))));
-        QCOMPARE(readAll(tmp), readAll(path(QStringLiteral("reference.qorlix"))));
+        const QByteArray expected = documentFile({"Pictures", "Empty"}, {items, {}},
+                                                 {fixturePicture(0), fixturePicture(1)});
+        QCOMPARE(readAll(tmp), expected);
     }
 
     void previewFailure() {

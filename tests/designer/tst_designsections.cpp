@@ -272,8 +272,8 @@ private slots:
         QTest::addColumn<int>("deleted");
         QTest::addColumn<QList<bool>>("inUse");
         const QList<SectionFixture> own{{"A", {{ikPicture, "a", 0}, {ikText, "t", 0}}},
-                                     {"B", {{ikPicture, "b", 1}, {ikHeader, "h", 1}}},
-                                     {"C", {{ikPicture, "c", 2}}}};
+                                        {"B", {{ikPicture, "b", 1}, {ikHeader, "h", 1}}},
+                                        {"C", {{ikPicture, "c", 2}}}};
         QTest::newRow("own pictures") << own << 1 << QList<bool>{true, false, true};
         const QList<SectionFixture> shared{
             {"A", {{ikPicture, "a", 0}}},

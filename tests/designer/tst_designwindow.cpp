@@ -164,13 +164,21 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("modified");
         QTest::addColumn<QString>("title");
-        QTest::newRow("never saved, clean") << QString() << false << "Qorlith Studio - ";
-        QTest::newRow("never saved, modified") << QString() << true << "Qorlith Studio -  *";
+        QTest::addColumn<QString>("shown"); // what the system shows; "[*]" is no placeholder
+        QTest::newRow("never saved, clean") << QString() << false << "Qorlith Studio - "
+                                            << "Qorlith Studio - ";
+        QTest::newRow("never saved, modified") << QString() << true << "Qorlith Studio -  *"
+                                               << "Qorlith Studio -  *";
         QTest::newRow("saved, clean")
-            << "/a/b/Отчёт.qorlix" << false << "Qorlith Studio - Отчёт.qorlix";
-        QTest::newRow("saved, modified")
-            << "/a/b/x.qorlix" << true << "Qorlith Studio - x.qorlix *";
-        QTest::newRow("no folder") << "x.qorlix" << true << "Qorlith Studio - x.qorlix *";
+            << "/a/b/Отчёт.qorlix" << false << "Qorlith Studio - Отчёт.qorlix"
+            << "Qorlith Studio - Отчёт.qorlix";
+        QTest::newRow("saved, modified") << "/a/b/x.qorlix" << true << "Qorlith Studio - x.qorlix *"
+                                         << "Qorlith Studio - x.qorlix *";
+        QTest::newRow("no folder") << "x.qorlix" << true << "Qorlith Studio - x.qorlix *"
+                                   << "Qorlith Studio - x.qorlix *";
+        QTest::newRow("placeholder in the name")
+            << "/a/a[*]b.qorlix" << true << "Qorlith Studio - a[*][*]b.qorlix *"
+            << "Qorlith Studio - a[*]b.qorlix *";
     }
     void titles() {
         QFETCH(QString, path);
@@ -187,6 +195,7 @@ private slots:
             frmDesign->SetCleanTitle();
         QCOMPARE(frmDesign->windowTitle(), title);
         QCOMPARE(frmDesign->IsModified(), modified);
+        QTEST(frmDesign->windowHandle()->title(), "shown");
     }
 
     void toolbarButtons() {
@@ -197,6 +206,7 @@ private slots:
             QToolBar* bar;
             const char* tip;
             const QIcon* icon;
+            const char* description = "";
         } expected[] = {
             {w.cmdFileNew, w.ToolBar, "Новый", &w.ImageList1[0]},
             {w.cmdFileOpen, w.ToolBar, "Открыть", &w.ImageList1[1]},
@@ -204,14 +214,18 @@ private slots:
             {w.cmdFileSaveAs, w.ToolBar, "Сохранить как", &w.ImageList1[3]},
             {w.cmdFileRun, w.ToolBar, "Просмотр", &w.ImageList1[4]},
             {w.cmdSplashAdd, w.tbrSplashArticles, "Создать раздел", &w.ImageList2[0]},
-            {w.cmdSplashMoveUp, w.tbrSplashArticles, "Вверх", &w.ImageList2[4]},
-            {w.cmdSplashMoveDown, w.tbrSplashArticles, "Вниз", &w.ImageList2[5]},
+            {w.cmdSplashMoveUp, w.tbrSplashArticles, "Вверх", &w.ImageList2[4],
+             "Переместить раздел вверх"},
+            {w.cmdSplashMoveDown, w.tbrSplashArticles, "Вниз", &w.ImageList2[5],
+             "Переместить раздел вниз"},
             {w.cmdSplashDelete, w.tbrSplashArticles, "Удалить раздел", &w.ImageList2[6]},
             {w.cmdListAddHeader, w.tbrListClient, "Добавить заголовок", &w.ImageList2[1]},
             {w.cmdListAddText, w.tbrListClient, "Добавить текст", &w.ImageList2[2]},
             {w.cmdListAddPicture, w.tbrListClient, "Добавить картинку", &w.ImageList2[3]},
-            {w.cmdListMoveUp, w.tbrListClient, "Вверх", &w.ImageList2[4]},
-            {w.cmdListMoveDown, w.tbrListClient, "Вниз", &w.ImageList2[5]},
+            {w.cmdListMoveUp, w.tbrListClient, "Вверх", &w.ImageList2[4],
+             "Переместить элемент вверх"},
+            {w.cmdListMoveDown, w.tbrListClient, "Вниз", &w.ImageList2[5],
+             "Переместить элемент вниз"},
             {w.cmdListDelete, w.tbrListClient, "Удалить", &w.ImageList2[6]},
         };
         QCOMPARE(w.ImageList1.size(), 5);
@@ -221,6 +235,7 @@ private slots:
         for (const auto& e : expected) {
             QCOMPARE(e.button->toolTip(), QString::fromUtf8(e.tip));
             QCOMPARE(e.button->accessibleName(), QString::fromUtf8(e.tip));
+            QCOMPARE(e.button->accessibleDescription(), QString::fromUtf8(e.description));
             QVERIFY(e.button->text().isEmpty() ||
                     e.button->toolButtonStyle() == Qt::ToolButtonIconOnly);
             QCOMPARE(e.button->icon().cacheKey(), e.icon->cacheKey());
@@ -235,7 +250,9 @@ private slots:
             for (int size : {16, 32, 48}) {
                 const QImage image = icon.pixmap(size, size).toImage();
                 QCOMPARE(image.size(), QSize(size, size));
-                QVERIFY(image != QImage(size, size, image.format()));
+                QImage blank(size, size, image.format());
+                blank.fill(Qt::transparent);
+                QVERIFY(image != blank);
             }
     }
 
@@ -271,7 +288,7 @@ private slots:
         StartDesigner({});
         QVERIFY(QTest::qWaitForWindowExposed(frmDesign));
         QSplitter* splitter = frmDesign->SplitterV;
-        QCOMPARE(splitter->handleWidth(), 8);
+        QCOMPARE(splitter->handleWidth(), px120(8));
         QVERIFY(!splitter->childrenCollapsible());
         QWidget* handle = splitter->handle(1);
         const QPoint grip(handle->width() / 2, handle->height() / 2);

@@ -307,7 +307,9 @@ private slots:
     void frameAndControls() {
         TfrmPicture d;
         checkFrame(d, QStringLiteral("Рисунок"), 433, 474);
-        QCOMPARE(d.Label1->geometry(), designRect(8, 8, 74, 16));
+        // The label sits at its design place and takes the size of its caption.
+        QCOMPARE(d.Label1->geometry(),
+                 QRect(designRect(8, 8, 74, 16).topLeft(), d.Label1->sizeHint()));
         QCOMPARE(d.Label1->text(), QStringLiteral("Заголовок:"));
         QCOMPARE(d.Edit1->geometry(), designRect(8, 32, 417, 24));
         QCOMPARE(d.cmdLoadPicture->geometry(), designRect(12, 436, 92, 30));

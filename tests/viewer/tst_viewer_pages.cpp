@@ -229,6 +229,18 @@ private slots:
         QCOMPARE(shownPictureWindows().size(), 4);
     }
 
+    // The pages' "MS Sans Serif" falls back to the font the designer uses, not to a wider one.
+    void pagesUseTheSharedFont() {
+        show(sectionsTitled({"A"}));
+        QWidget* row = labelsOf(frmArticles).first();
+        QWidget* page = openSection(0)->client()->viewport();
+        for (QWidget* w : {row, page}) {
+            QCOMPARE(w->font().families(), uiFont().families());
+            QCOMPARE(w->font().pointSize(), 8);
+            QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("Liberation Sans"));
+        }
+    }
+
     void stackingAndResize() {
         const QString text = longText(60) + QStringLiteral("\r\nlast line");
         show({{"S",

@@ -1,0 +1,108 @@
+// Undo and redo of the main window: the steps recorded around every command that changes the
+// document, the window's Undo and Redo with their keys, and the title that follows the steps.
+#include "frmDesignUnit.h"
+
+#include "app.h"
+#include "util.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+using qorlith::EditFocus;
+
+EditStep::EditStep(TfrmDesign& window)
+    : window_(window), before_(Document), focus_(window.editFocus()) {
+    ++window_.editDepth_;
+}
+
+EditStep::~EditStep() {
+    if (--window_.editDepth_ > 0)
+        return;
+    try {
+        if (window_.History.record(before_, Document, focus_, window_.editFocus()))
+            window_.updateEditActions();
+    } catch (...) {
+        // Out of memory: a history that misses a step must not take anything back.
+        window_.History.loseSteps();
+        window_.updateEditActions();
+    }
+}
+
+void TfrmDesign::createEditActions() {
+    mnuEditUndo = new QAction(QStringLiteral("Отменить"), this);
+    mnuEditUndo->setObjectName(QStringLiteral("mnuEditUndo"));
+    mnuEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuEditRedo = new QAction(QStringLiteral("Повторить"), this);
+    mnuEditRedo->setObjectName(QStringLiteral("mnuEditRedo"));
+    mnuEditRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    const std::pair<QAction*, void (TfrmDesign::*)()> actions[] = {
+        {mnuEditUndo, &TfrmDesign::mnuEditUndoClick},
+        {mnuEditRedo, &TfrmDesign::mnuEditRedoClick},
+    };
+    for (const auto& [action, handler] : actions) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action); // the keys work anywhere in the window
+        connect(action, &QAction::triggered, this, [this, handler = handler] {
+            qorlith::runReported([this, handler] { (this->*handler)(); });
+        });
+    }
+    updateEditActions();
+}
+
+void TfrmDesign::updateEditActions() {
+    mnuEditUndo->setEnabled(History.canUndo());
+    mnuEditRedo->setEnabled(History.canRedo());
+}
+
+EditFocus TfrmDesign::editFocus() const {
+    return {currentSection(), currentRow()};
+}
+
+void TfrmDesign::mnuEditUndoClick() {
+    if (const std::optional<EditFocus> focus = History.undo(Document))
+        showRestored(*focus);
+}
+
+void TfrmDesign::mnuEditRedoClick() {
+    if (const std::optional<EditFocus> focus = History.redo(Document))
+        showRestored(*focus);
+}
+
+void TfrmDesign::showRestored(EditFocus focus) {
+    {
+        const QSignalBlocker quiet(lstArticles1);
+        lstArticles1->clear();
+        for (const DocText& title : SectionTitles)
+            lstArticles1->addItem(qorlith::docToUi(title));
+    }
+    selectSection(focus.section);
+    ShowSectionItems();
+    selectRow(focus.row);
+    if (QListWidgetItem* section = lstArticles1->item(focus.section))
+        lstArticles1->scrollToItem(section);
+    if (QTreeWidgetItem* row = focus.row >= 0 ? ListView->topLevelItem(focus.row) : nullptr)
+        ListView->scrollToItem(row);
+    showHistoryTitle();
+    updateEditActions();
+}
+
+void TfrmDesign::showHistoryTitle() {
+    if (History.isClean())
+        setWindowTitle(cleanTitle_);
+    else
+        SetModifiedTitle();
+}
+
+void TfrmDesign::documentLoaded() {
+    History.clear();
+    documentSaved();
+}
+
+void TfrmDesign::documentSaved() {
+    History.markClean();
+    cleanTitle_ = windowTitle();
+    updateEditActions();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Checks of what a window draws, as a user would see it: texts that fit their controls, selected
+// rows in the selection colours, one-line item rows with grid lines, white page backgrounds and
+// file dialogs that are readable and Russian. Each check notes every fault it finds as a line
+// instead of stopping at the first.
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemView;
+class QTreeView;
+class QWidget;
+
+namespace qorlith::test {
+
+struct Faults {
+    QStringList lines;
+    void add(const QWidget* widget, const QString& what);
+};
+
+// Every visible label, button, tab and column caption of `window` shows its whole text. A tab
+// may instead be cut on the right, never on both sides.
+void checkTextsFit(QWidget* window, Faults& faults);
+
+// The file list of a file dialog has every column wide enough for its cells and captions, and
+// the side bar is wide enough for its entries.
+void checkColumnsReadable(QWidget* window, Faults& faults);
+
+// No visible text of `window` (labels, buttons, captions, cells, title) holds a Latin word other
+// than those in `allowed` (file names, the filter).
+void checkRussian(QWidget* window, const QStringList& allowed, Faults& faults);
+
+// Each selected row of `view` is drawn with the highlight colour behind text in the
+// highlighted-text colour, as sampled from a grab of the viewport.
+void checkSelectionDrawn(QAbstractItemView* view, Faults& faults);
+
+// The rows of the designer's item list: one line high, their texts starting at one x (a row
+// without an icon keeps the icon's slot), grid lines below every row and past the last one, and
+// one at the column's edge.
+void checkItemRows(QTreeView* view, Faults& faults);
+
+// `widget` paints its background in the base colour (sampled in its middle, children left out).
+void checkBaseBackground(QWidget* widget, Faults& faults);
+
+} // namespace qorlith::test

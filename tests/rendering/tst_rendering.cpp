@@ -1,0 +1,349 @@
+// What the two programs draw, window by window and state by state, checked on grabs of the
+// windows: texts that fit, visible selections, one-line item rows with grid lines, white pages,
+// and file dialogs that are readable and Russian on a system whose language is not Russian.
+#include "designertest.h"
+#include "frmArticlesUnit.h"
+#include "frmMainUnit.h"
+#include "frmPictureUnit.h"
+#include "frmPictureViewUnit.h"
+#include "frmTextDialogUnit.h"
+#include "pagewidgets.h"
+#include "renderchecks.h"
+#include "viewer.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
+
+using namespace qorlith;
+using namespace qorlith::test;
+
+namespace {
+
+enum class Scene {
+    DesignerEmpty,
+    DesignerDocument,
+    OtherSection,
+    ItemSelectedFocused,
+    ItemSelectedUnfocused,
+    HeaderAdded,
+    SectionPrompt,
+    TextDialog,
+    PictureDialog,
+    DocumentOpenDialog,
+    DocumentSaveDialog,
+    PictureOpenDialog,
+    PictureSaveDialog,
+    ViewerContents,
+    ViewerSectionPage,
+    ViewerPictureWindow,
+    ViewerOpenDialog,
+};
+
+DocText doc(const QString& text) {
+    return uiToDoc(text);
+}
+
+// Runs `open`, which shows a modal dialog, hands the dialog to `inspect` once it is up and then
+// cancels it.
+void withModal(const std::function<void()>& open, const std::function<void(QDialog&)>& inspect) {
+    bool seen = false;
+    QTimer poll;
+    poll.setSingleShot(true);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QDialog* dialog = nullptr;
+        if (!QTest::qWaitFor([&] {
+                return (dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+            }))
+            return;
+        seen = true;
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        inspect(*dialog);
+        dialog->reject();
+    });
+    poll.start(0);
+    open();
+    QVERIFY2(seen, "no modal dialog came up");
+}
+
+// Waits until the file dialog lists its folder with every cell filled, then checks it.
+void inspectFileDialog(QDialog& dialog, const QStringList& allowed, Faults& faults) {
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!qobject_cast<QFileDialog*>(&dialog) || !tree) {
+        faults.add(&dialog, QStringLiteral("not a file dialog with a detailed list"));
+        return;
+    }
+    const auto listed = [tree] {
+        const QAbstractItemModel* model = tree->model();
+        const int rows = model->rowCount(tree->rootIndex());
+        for (int row = 0; row < rows; ++row)
+            if (model->index(row, 2, tree->rootIndex()).data().toString().isEmpty())
+                return false;
+        return rows >= 2;
+    };
+    if (!QTest::qWaitFor(listed))
+        faults.add(tree, QStringLiteral("the folder was not listed"));
+    QTest::qWait(200); // the columns follow the listing
+    checkTextsFit(&dialog, faults);
+    checkColumnsReadable(&dialog, faults);
+    checkRussian(&dialog, allowed, faults);
+}
+
+// A label of a section page shows all its lines, as wrapped within its width.
+void checkPageLabel(TextLabel* label, Faults& faults) {
+    QString text = label->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QRect need = QFontMetrics(label->font())
+                           .boundingRect(QRect(0, 0, label->width(), 0),
+                                         Qt::TextWordWrap | Qt::TextShowMnemonic, text);
+    if (need.width() > label->width() || need.height() > label->height())
+        faults.add(label, QStringLiteral("\"%1\" clipped: needs %2 x %3, has %4 x %5")
+                              .arg(label->text())
+                              .arg(need.width())
+                              .arg(need.height())
+                              .arg(label->width())
+                              .arg(label->height()));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+
+class TestRendering : public QObject {
+    Q_OBJECT
+    DesignerSandbox box;
+    QString docPath;
+    QStringList allowedWords; // Latin words a user may see: file names, filters, folders
+    std::unique_ptr<TfrmMain> viewer;
+
+    void startDesigner(const QStringList& arguments) {
+        StartDesigner(arguments);
+        QVERIFY(QTest::qWaitForWindowExposed(frmDesign));
+        frmDesign->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmDesign));
+    }
+
+    void startViewer() {
+        viewer = StartViewer({docPath});
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    }
+
+    // The main window's own checks: texts, the splitter, and the item rows when there are any.
+    void checkDesigner(Faults& faults) {
+        checkTextsFit(frmDesign, faults);
+        const int handle = frmDesign->SplitterV->handle(1)->width();
+        if (handle != px120(8))
+            faults.add(frmDesign->SplitterV,
+                       QStringLiteral("handle %1 px wide, the design size gives %2")
+                           .arg(handle)
+                           .arg(px120(8)));
+        checkItemRows(frmDesign->ListView, faults);
+    }
+
+    void checkFileDialog(const std::function<void()>& open, Faults& faults) {
+        withModal(open, [&](QDialog& dialog) { inspectFileDialog(dialog, allowedWords, faults); });
+    }
+
+    void designerScene(Scene scene, Faults& faults) {
+        startDesigner(scene == Scene::DesignerEmpty ? QStringList() : QStringList{docPath});
+        TfrmDesign& w = *frmDesign;
+        switch (scene) {
+        case Scene::DesignerEmpty:
+        case Scene::DesignerDocument:
+            break;
+        case Scene::OtherSection: // one tall text: the list below it stays empty
+            w.lstArticles1->setCurrentRow(2);
+            QCOMPARE(w.rowCount(), 1);
+            break;
+        case Scene::ItemSelectedFocused:
+        case Scene::ItemSelectedUnfocused:
+            w.selectRow(2);
+            if (scene == Scene::ItemSelectedFocused)
+                w.ListView->setFocus();
+            else
+                w.lstArticles1->setFocus();
+            checkSelectionDrawn(w.ListView, faults);
+            break;
+        case Scene::HeaderAdded: {
+            ScriptedInteraction script;
+            script.answerInput(QStringLiteral("Новый заголовок"));
+            w.cmdListAddHeaderClick();
+            QCOMPARE(w.currentRow(), w.rowCount() - 1);
+            checkSelectionDrawn(w.ListView, faults);
+            break;
+        }
+        case Scene::SectionPrompt:
+            withModal([&] { w.cmdSplashAddClick(); },
+                      [&](QDialog& dialog) { checkTextsFit(&dialog, faults); });
+            break;
+        case Scene::TextDialog:
+            frmTextDialog->setText(doc(QStringLiteral("Текст\r\nв две строки")));
+            frmTextDialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(frmTextDialog));
+            checkTextsFit(frmTextDialog, faults);
+            frmTextDialog->hide();
+            break;
+        case Scene::PictureDialog:
+        case Scene::PictureOpenDialog:
+        case Scene::PictureSaveDialog: {
+            TfrmPicture dialog(&w);
+            dialog.setCaption(doc(QStringLiteral("Рисунок")));
+            dialog.setPicture(Picture::fromJpeg(makeJpeg(40, 30)));
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            if (scene == Scene::PictureDialog)
+                checkTextsFit(&dialog, faults);
+            else if (scene == Scene::PictureOpenDialog)
+                checkFileDialog([&] { dialog.cmdLoadPicture->click(); }, faults);
+            else
+                checkFileDialog(
+                    [&] {
+                        dialog.mnuSave->trigger();
+                        QCoreApplication::processEvents(); // the export runs queued
+                    },
+                    faults);
+            break;
+        }
+        case Scene::DocumentOpenDialog:
+            checkFileDialog([&] { w.cmdFileOpenClick(); }, faults);
+            break;
+        case Scene::DocumentSaveDialog:
+            checkFileDialog([&] { w.cmdFileSaveAsClick(); }, faults);
+            break;
+        default:
+            break;
+        }
+        if (scene != Scene::DesignerEmpty)
+            checkSelectionDrawn(w.lstArticles1, faults);
+        checkDesigner(faults);
+    }
+
+    void viewerScene(Scene scene, Faults& faults) {
+        startViewer();
+        switch (scene) {
+        case Scene::ViewerContents:
+            checkBaseBackground(frmArticles->client()->viewport(), faults);
+            break;
+        case Scene::ViewerSectionPage:
+            // The first section (items of every kind) and the one whose title is shortened.
+            for (const int section : {1, 0}) {
+                const QList<TextLabel*> rows =
+                    frmArticles->client()->viewport()->findChildren<TextLabel*>();
+                for (TextLabel* row : rows)
+                    if (row->index == section)
+                        frmArticles->SectionLabelClick(row);
+            }
+            QCOMPARE(viewer->TabControl->count(), 3);
+            QCOMPARE(viewer->TabControl->tabText(1), QStringLiteral("Пустой раз..."));
+            {
+                QWidget* page =
+                    static_cast<PageWindow*>(viewer->Pages.value(2))->client()->viewport();
+                checkBaseBackground(page, faults);
+                const QList<TextLabel*> labels = page->findChildren<TextLabel*>();
+                QCOMPARE(labels.size(), 3); // the text, the header and the picture caption
+                for (TextLabel* label : labels)
+                    checkPageLabel(label, faults);
+                break;
+            }
+        case Scene::ViewerPictureWindow: {
+            TfrmPictureView* window =
+                OpenPictureWindow(Picture::fromJpeg(makeJpeg(200, 50)), QStringLiteral("Рисунок"));
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            checkBaseBackground(window, faults);
+            checkTextsFit(window, faults);
+            break;
+        }
+        case Scene::ViewerOpenDialog:
+            checkFileDialog([&] { viewer->mnuFileOpenClick(); }, faults);
+            break;
+        default:
+            break;
+        }
+        checkTextsFit(viewer.get(), faults);
+    }
+
+private slots:
+    void initTestCase() {
+        docPath = box.path(QStringLiteral("Документ.qorlix"));
+        const QString longText =
+            QStringLiteral("Первая строка\r\nвторая\r\nтретья\r\nчетвёртая\r\nпятая\r\nшестая");
+        QVERIFY(writeDocument(docPath,
+                              {{doc(QStringLiteral("Первый раздел")),
+                                {{ikText, doc(longText), 0},
+                                 {ikHeader, doc(QStringLiteral("Заголовок")), 0},
+                                 {ikPicture, doc(QStringLiteral("Рисунок")), 0},
+                                 {9, doc(QStringLiteral("Неизвестный вид")), 0}}},
+                               {doc(QStringLiteral("Пустой раздел номер два")), {}},
+                               {doc(QStringLiteral("Третий")), {{ikText, doc(longText), 0}}}},
+                              1));
+        QVERIFY(writeAll(box.path(QStringLiteral("Фото.jpg")), makeJpeg(300, 200, Qt::blue)));
+        QVERIFY(writeAll(box.path(QStringLiteral("заметки.xyz")), QByteArray(5000, 'x')));
+        QVERIFY(QDir(box.dir.path()).mkdir(QStringLiteral("Папка")));
+        // The file dialogs open on the working folder.
+        QVERIFY(QDir::setCurrent(box.dir.path()));
+        static const QRegularExpression words(QStringLiteral("[A-Za-z]+"));
+        const QStringList names = QDir(box.dir.path()).entryList(QDir::AllEntries);
+        for (const QString& text : QStringList{QDir::homePath(), box.dir.path(), names.join(u' '),
+                                               QStringLiteral("Qorlith files JPEG")})
+            for (const QRegularExpressionMatch& m : words.globalMatch(text))
+                allowedWords << m.captured();
+    }
+
+    void cleanup() {
+        viewer.reset();
+        closeDesigner();
+    }
+
+    void windows_data() {
+        QTest::addColumn<Scene>("scene");
+        QTest::newRow("designer, empty") << Scene::DesignerEmpty;
+        QTest::newRow("designer, document") << Scene::DesignerDocument;
+        QTest::newRow("designer, another section") << Scene::OtherSection;
+        QTest::newRow("designer, item selected, list focused") << Scene::ItemSelectedFocused;
+        QTest::newRow("designer, item selected, list unfocused") << Scene::ItemSelectedUnfocused;
+        QTest::newRow("designer, header added") << Scene::HeaderAdded;
+        QTest::newRow("designer, section prompt") << Scene::SectionPrompt;
+        QTest::newRow("text dialog") << Scene::TextDialog;
+        QTest::newRow("picture dialog") << Scene::PictureDialog;
+        QTest::newRow("designer open dialog") << Scene::DocumentOpenDialog;
+        QTest::newRow("designer save dialog") << Scene::DocumentSaveDialog;
+        QTest::newRow("picture open dialog") << Scene::PictureOpenDialog;
+        QTest::newRow("picture save dialog") << Scene::PictureSaveDialog;
+        QTest::newRow("viewer, contents") << Scene::ViewerContents;
+        QTest::newRow("viewer, section page") << Scene::ViewerSectionPage;
+        QTest::newRow("viewer, picture window") << Scene::ViewerPictureWindow;
+        QTest::newRow("viewer open dialog") << Scene::ViewerOpenDialog;
+    }
+
+    void windows() {
+        QFETCH(Scene, scene);
+        Faults faults;
+        if (scene >= Scene::ViewerContents)
+            viewerScene(scene, faults);
+        else
+            designerScene(scene, faults);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(faults.lines.isEmpty(), qPrintable(faults.lines.join(QStringLiteral("\n  "))));
+    }
+};
+
+int main(int argc, char** argv) {
+    // A system in English, and a settings folder of the test's own, where the file dialogs keep
+    // their state.
+    QTemporaryDir settings;
+    qputenv("LC_ALL", "en_US.UTF-8");
+    qputenv("LANG", "en_US.UTF-8");
+    qputenv("LANGUAGE", "en_US");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    qorlith::Application app(argc, argv, QStringLiteral("Qorlith Studio"));
+    TestRendering test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_rendering.moc"

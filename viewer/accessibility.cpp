@@ -1,0 +1,145 @@
+#include "accessibility.h"
+
+#include "fittedpicture.h"
+#include "pagewidgets.h"
+
+#include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QTimer>
+
+namespace qorlith {
+
+namespace {
+
+// A text label: its role as the owner set it, named by its text without mnemonic marks, with the
+// text interface over the lines as drawn, and a press action when it is a button or a link.
+class AccessibleTextLabel : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit AccessibleTextLabel(TextLabel* label) : QAccessibleWidget(label, label->role()) {}
+
+    QAccessible::Role role() const override { return label()->role(); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && label()->accessibleName().isEmpty()) {
+            QString name = withoutMnemonics(label()->text());
+            name.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            return name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (label()->isActivatable())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override {
+        if (actionName == pressAction() && label()->isActivatable()) {
+            // After the caller returns, as a click arrives: what it opens may run a message loop.
+            QTimer::singleShot(0, label(), &TextLabel::activate);
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
+    QStringList keyBindingsForAction(const QString& actionName) const override {
+        if (actionName == pressAction() && label()->isActivatable())
+            return {QStringLiteral("Return"), QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(actionName);
+    }
+
+    // The text interface, over the lines as drawn; nothing is selectable.
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        return lines().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(lines().size()); }
+
+    QRect characterRect(int offset) const override {
+        const QString all = lines();
+        if (offset < 0 || offset >= all.size())
+            return {};
+        const int lineStart =
+            offset == 0 ? 0 : int(all.lastIndexOf(QLatin1Char('\n'), offset - 1)) + 1;
+        qsizetype lineEnd = all.indexOf(QLatin1Char('\n'), offset);
+        if (lineEnd < 0)
+            lineEnd = all.size();
+        const QString line = all.mid(lineStart, lineEnd - lineStart);
+        const int row = int(all.left(lineStart).count(QLatin1Char('\n')));
+        const QFontMetrics fm(label()->font());
+        const int free = label()->width() - fm.horizontalAdvance(line);
+        int left = 0;
+        if (label()->alignment() & Qt::AlignRight)
+            left = free;
+        else if (label()->alignment() & Qt::AlignHCenter)
+            left = free / 2;
+        left += fm.horizontalAdvance(line.left(offset - lineStart));
+        const QRect local(left, row * fm.lineSpacing(), fm.horizontalAdvance(all[offset]),
+                          fm.height());
+        return local.translated(label()->mapToGlobal(QPoint(0, 0)));
+    }
+
+    int offsetAtPoint(const QPoint& point) const override {
+        const int count = characterCount();
+        for (int i = 0; i < count; ++i)
+            if (characterRect(i).contains(point))
+                return i;
+        return -1;
+    }
+
+    void scrollToSubstring(int, int) override {
+        QWidget* viewport = label()->parentWidget();
+        if (auto* client =
+                qobject_cast<ScrollClient*>(viewport ? viewport->parentWidget() : nullptr))
+            client->ensureVisible(label());
+    }
+
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    TextLabel* label() const { return static_cast<TextLabel*>(widget()); }
+    QString lines() const { return label()->shownLines(); }
+};
+
+} // namespace
+
+QAccessibleInterface* viewerAccessibleInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String("qorlith::TextLabel"))
+        return new AccessibleTextLabel(static_cast<TextLabel*>(object));
+    // A plain widget made a window would otherwise read as a filler, not as a window.
+    if (className == QLatin1String("TfrmPictureView"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (className == QLatin1String("qorlith::FittedPicture"))
+        return new QAccessibleWidget(static_cast<FittedPicture*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+void installViewerAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(viewerAccessibleInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace qorlith
