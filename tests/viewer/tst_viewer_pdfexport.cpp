@@ -63,6 +63,15 @@ private slots:
         ui.answerOpenFile(document);
         main->mnuFileOpen->trigger();
         QVERIFY(main->mnuFileExportPdf->isEnabled());
+
+        // Ctrl+E from the keyboard asks for the file; a cancelled dialog writes nothing.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        ui.answerSaveFile(std::nullopt);
+        QTest::keyClick(main.get(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(ui.callsOf(Recorded::SaveFile).size(), 1);
+        QVERIFY(ui.callsOf(Recorded::Progress).isEmpty());
+        QCOMPARE(filesIn(folder.path(QString())).filter(QStringLiteral(".pdf")), QStringList());
         QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'\n')));
     }
 
