@@ -206,36 +206,27 @@ int documentFigures(const QString& folder, bool historyOnly) {
     }
 
     // Load against a plain read, alternating, best of each.
-    double bestRead = 1e9, bestLoad = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        if (plainRead(doc) != size)
-            return 1;
-        bestRead = std::min(bestRead, seconds(t));
-        Document = DocumentModel();
-        t.restart();
-        if (!LoadDocument(doc))
-            return 1;
-        bestLoad = std::min(bestLoad, seconds(t));
-    }
+    const BestTimes load = bestOfAlternating(
+        kRounds, [&] { return plainRead(doc) == size; },
+        [&] {
+            Document = DocumentModel();
+            return LoadDocument(doc);
+        });
+    if (!load.ok)
+        return 1;
 
     // Save against writing and syncing as many bytes, alternating, best of each.
     const QByteArray source(64 << 20, 'x');
-    double bestWrite = 1e9, bestSave = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        QFile::remove(plain);
-        QFile::remove(copy);
-        QElapsedTimer t;
-        t.start();
-        if (!plainWriteSync(plain, source, size))
-            return 1;
-        bestWrite = std::min(bestWrite, seconds(t));
-        t.restart();
-        if (!SaveDocument(copy))
-            return 1;
-        bestSave = std::min(bestSave, seconds(t));
-    }
+    const BestTimes save = bestOfAlternating(
+        kRounds,
+        [&] {
+            QFile::remove(plain);
+            QFile::remove(copy);
+            return plainWriteSync(plain, source, size);
+        },
+        [&] { return SaveDocument(copy); });
+    if (!save.ok)
+        return 1;
     QFile::remove(plain);
     QFile::remove(copy);
     Document = DocumentModel();
@@ -243,8 +234,8 @@ int documentFigures(const QString& folder, bool historyOnly) {
     const ChildLoad child = loadInChild(doc);
     if (!child.ok)
         return 1;
-    ratio("load", bestLoad, bestRead, "plain read", 3.0);
-    ratio("save", bestSave, bestWrite, "plain write + fsync", 1.25);
+    ratio("load", load.measured, load.plain, "plain read", 3.0);
+    ratio("save", save.measured, save.plain, "plain write + fsync", 1.25);
     const double allowed = 1.1 * double(size) + 50e6;
     std::printf("%-34s %8.1f MB  file size %8.1f MB   ratio %5.2f   target <= 1.1 x size + 50 MB "
                 "(%.1f MB)  %s\n",

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace bench;
@@ -63,20 +62,16 @@ int pdfFigures(const QString& folder) {
 
     // Export against a plain read plus a plain write and sync, alternating, best of each.
     const QByteArray source(64 << 20, 'x');
-    double bestPlain = 1e9, bestExport = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        QFile::remove(plain);
-        QFile::remove(pdf);
-        QElapsedTimer t;
-        t.start();
-        if (plainRead(doc) != size || !plainWriteSync(plain, source, size))
-            return 1;
-        bestPlain = std::min(bestPlain, seconds(t));
-        t.restart();
-        if (!loadAndExport(doc, pdf))
-            return 1;
-        bestExport = std::min(bestExport, seconds(t));
-    }
+    const BestTimes times = bestOfAlternating(
+        kRounds,
+        [&] {
+            QFile::remove(plain);
+            QFile::remove(pdf);
+            return plainRead(doc) == size && plainWriteSync(plain, source, size);
+        },
+        [&] { return loadAndExport(doc, pdf); });
+    if (!times.ok)
+        return 1;
     const qint64 pdfSize = QFileInfo(pdf).size();
     QFile::remove(plain);
     QFile::remove(pdf);
@@ -88,7 +83,8 @@ int pdfFigures(const QString& folder) {
                 "PDF size", double(pdfSize) / 1e6, double(pictureBytes) / 1e6,
                 double(pdfSize) / double(pictureBytes), allowedSize / 1e6,
                 double(pdfSize) <= allowedSize ? "met" : "MISSED");
-    ratio("export (load + PDF + sync)", bestExport, bestPlain, "plain read + write + fsync", 3.0);
+    ratio("export (load + PDF + sync)", times.measured, times.plain, "plain read + write + fsync",
+          3.0);
     const double allowedPeak = double(size) + 100e6;
     std::printf("%-34s %8.1f MB  document %8.1f MB    ratio %5.3f   target <= size + 100 MB "
                 "(%.1f MB)  %s\n",

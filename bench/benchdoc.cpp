@@ -133,6 +133,24 @@ qint64 peakMemoryRise(qint64 base) {
     return statusKb("VmHWM:") * 1024 - base;
 }
 
+BestTimes bestOfAlternating(int rounds, const std::function<bool()>& plain,
+                            const std::function<bool()>& measured) {
+    BestTimes best;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        if (!plain())
+            return {};
+        best.plain = std::min(best.plain, seconds(t));
+        t.restart();
+        if (!measured())
+            return {};
+        best.measured = std::min(best.measured, seconds(t));
+    }
+    best.ok = true;
+    return best;
+}
+
 void ratio(const char* what, double value, double plain, const char* plainWhat, double target) {
     const double r = value / plain;
     std::printf("%-34s %8.3f s   %-26s %8.3f s   ratio %5.2f   target <= %.2f  %s\n", what, value,

@@ -58,6 +58,17 @@ template <typename Result> Result inForkedChild(const std::function<Result()>& w
     return r;
 }
 
+// The best times of a plain piece of work and the measured one, run in turn.
+struct BestTimes {
+    bool ok = false; // false when a run failed
+    double plain = 1e9;
+    double measured = 1e9;
+};
+// Runs `plain` and then `measured`, `rounds` times, and keeps the best time of each: interference
+// from other work only adds time.
+BestTimes bestOfAlternating(int rounds, const std::function<bool()>& plain,
+                            const std::function<bool()>& measured);
+
 // Prints one timed figure against its plain counterpart with the ratio and its target.
 void ratio(const char* what, double value, double plain, const char* plainWhat, double target);
 
