@@ -141,7 +141,10 @@ public:
         surface_.reset(cairo_pdf_surface_create_for_stream(&Renderer::writeChunk, this, kPageWidth,
                                                            kPageHeight));
         cr_.reset(cairo_create(surface_.get()));
-        context_.reset(pango_cairo_create_context(cr_.get()));
+        // A font map of the export's own, so that what it caches about fonts goes with it.
+        fontMap_.reset(pango_cairo_font_map_new());
+        context_.reset(pango_font_map_create_context(fontMap_.get()));
+        pango_cairo_update_context(cr_.get(), context_.get());
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -365,6 +368,7 @@ private:
     BlankPixels blank_;
     std::unique_ptr<cairo_surface_t, CairoDeleter> surface_;
     std::unique_ptr<cairo_t, CairoDeleter> cr_;
+    std::unique_ptr<PangoFontMap, GDeleter> fontMap_;
     std::unique_ptr<PangoContext, GDeleter> context_;
     std::map<int, std::unique_ptr<cairo_surface_t, CairoDeleter>> pictureSurfaces_;
     RenderResult result_;
