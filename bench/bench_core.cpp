@@ -8,6 +8,7 @@
 // Usage: qorlith_bench [FOLDER]   (the ~512 MB document is made in a temporary folder there)
 //        qorlith_bench --fit       (the fitting figure only)
 //        qorlith_bench --history [FOLDER]  (the undo history's figure only)
+#include "benchdoc.h"
 #include "coreUnit.h"
 #include "editHistory.h"
 #include "fittedpicture.h"
@@ -22,10 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 // The decoder's entry points are wrapped to count how often pixels (and headers) are decoded.
@@ -53,109 +51,11 @@ extern "C" int tjDecompressHeader3(tjhandle handle, const unsigned char* jpegBuf
     return next(handle, jpegBuf, jpegSize, width, height, jpegSubsamp, jpegColorspace);
 }
 
+using namespace bench;
+
 namespace {
 
 constexpr int kRounds = 5;
-
-double seconds(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-// A photo-like picture: smooth colour fields with grain, so it compresses like a camera's.
-QByteArray makePhoto(int w, int h, unsigned seed, int quality) {
-    std::vector<unsigned char> px(std::size_t(w) * std::size_t(h) * 3);
-    quint32 x = seed * 2654435761u + 1;
-    for (int y = 0; y < h; ++y) {
-        unsigned char* row = px.data() + std::size_t(y) * std::size_t(w) * 3;
-        for (int i = 0; i < w; ++i) {
-            x = x * 1664525u + 1013904223u;
-            const int grain = int(x >> 29) - 4;
-            const int r = (i * 255 / w + int(seed) * 40) % 256;
-            const int g = (y * 255 / h + (i / 64) * 3) % 256;
-            const int b = ((i + y) * 255 / (w + h) + int(seed) * 70) % 256;
-            row[3 * i] = static_cast<unsigned char>(std::clamp(r + grain, 0, 255));
-            row[3 * i + 1] = static_cast<unsigned char>(std::clamp(g + grain, 0, 255));
-            row[3 * i + 2] = static_cast<unsigned char>(std::clamp(b - grain, 0, 255));
-        }
-    }
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray jpeg;
-    if (tjCompress2(tj, px.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, quality, 0) == 0)
-        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// Thousands of sections and items, a few hundred camera-sized pictures sharing four distinct
-// JPEG streams, about `target` bytes in all.
-void makeDocument(qint64 target) {
-    QList<QByteArray> photos;
-    for (unsigned s = 0; s < 4; ++s)
-        photos.append(makePhoto(3264, 2448, s + 1, 92));
-    qint64 photoBytes = 0;
-    for (const QByteArray& p : photos)
-        photoBytes += p.size();
-    const int pictureCount = int(target * 4 / photoBytes);
-    Document = DocumentModel();
-    for (int k = 0; k < pictureCount; ++k) {
-        Pictures.append(qorlith::Picture::fromJpeg(photos[k % 4]));
-        PictureInUse.append(true);
-    }
-    const DocText words = "\xd2\xe5\xea\xf1\xf2 \xe0\xe1\xe7\xe0\xf6\xe0 "; // "Текст абзаца "
-    for (int j = 0; j < 3000; ++j) {
-        SectionTitles.append("\xd0\xe0\xe7\xe4\xe5\xeb " + QByteArray::number(j));
-        QList<DocumentItem> items;
-        items.append({ikHeader, "\xc7\xe0\xe3\xee\xeb\xee\xe2\xee\xea", 0});
-        items.append({ikText, words.repeated(12) + "\r\n" + words.repeated(8), 0});
-        items.append({ikPicture, "\xcf\xee\xe4\xef\xe8\xf1\xfc", qint32(j % pictureCount)});
-        items.append({ikText, words.repeated(5), 0});
-        SectionItems.append(items);
-    }
-}
-
-// Reads the file through a 128 KiB buffer, as cat does.
-qint64 plainRead(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    std::vector<char> buffer(128 << 10);
-    qint64 total = 0;
-    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
-        total += n;
-    ::close(fd);
-    return total;
-}
-
-// Writes `bytes` bytes of `source` (repeated) to a new file and syncs it.
-bool plainWriteSync(const QString& path, const QByteArray& source, qint64 bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool ok = fd >= 0;
-    for (qint64 done = 0; ok && done < bytes;) {
-        const qint64 piece = std::min<qint64>(source.size(), bytes - done);
-        ok = ::write(fd, source.constData(), std::size_t(piece)) == piece;
-        done += piece;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
-qint64 statusKb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 struct ChildLoad {
     bool ok = false;
@@ -164,44 +64,16 @@ struct ChildLoad {
     long headers = 0;
 };
 
-// Runs `work` in a forked child, so that what it does to memory is its own, and gives back the
-// plain record it returned (a value-initialised one when the child failed).
-template <typename Record, typename Work> Record inChild(Work work) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const Record r = work();
-        const bool sent = ::write(fds[1], &r, sizeof r) == ssize_t(sizeof r);
-        _exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    Record r{};
-    if (::read(fds[0], &r, sizeof r) != ssize_t(sizeof r))
-        r = {};
-    ::close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return r;
-}
-
 // Loads the document in a forked child and reports the rise of its peak resident memory and the
 // decoder calls made.
 ChildLoad loadInChild(const QString& path) {
-    return inChild<ChildLoad>([&path] {
+    return inForkedChild<ChildLoad>([&path] {
         Document = DocumentModel();
-        // Resets the peak to the present size, so the figure is the load's own.
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const qint64 before = statusKb("VmHWM:");
+        const qint64 base = resetPeakMemory();
         pixelDecodes = headerReads = 0;
         ChildLoad r;
         r.ok = LoadDocument(path);
-        r.peakBytes = (statusKb("VmHWM:") - before) * 1024;
+        r.peakBytes = peakMemoryRise(base);
         r.decodes = pixelDecodes;
         r.headers = headerReads;
         return r;
@@ -273,7 +145,7 @@ struct EditFigures {
 // Loads the document in a forked child and makes the same edits as always, 1,000 of them changing
 // the document, recording each as an undo step when `record`.
 EditFigures editInChild(const QString& path, bool record) {
-    return inChild<EditFigures>([&path, record] {
+    return inForkedChild<EditFigures>([&path, record] {
         Document = DocumentModel();
         const qint64 start = statusKb("VmRSS:");
         EditFigures r;
@@ -297,12 +169,6 @@ EditFigures editInChild(const QString& path, bool record) {
     });
 }
 
-void ratio(const char* what, double value, double plain, const char* plainWhat, double target) {
-    const double r = value / plain;
-    std::printf("%-34s %8.3f s   %-26s %8.3f s   ratio %5.2f   target <= %.2f  %s\n", what, value,
-                plainWhat, plain, r, target, r <= target ? "met" : "MISSED");
-}
-
 // The memory 1,000 undo steps keep: the heap of the edits with their steps less that of the same
 // edits alone, against the memory of the loaded document.
 int historyFigure(const QString& doc) {
@@ -320,19 +186,11 @@ int historyFigure(const QString& doc) {
 
 // All figures of the big document, or only the undo history's when `historyOnly`.
 int documentFigures(const QString& folder, bool historyOnly) {
-    const QString data = QDir(folder).filePath(QStringLiteral("Data"));
-    QDir().mkpath(data);
-    if (!writeFile(QDir(data).filePath(QStringLiteral("template.jpg")), makePhoto(16, 16, 9, 90)))
+    const QString doc = prepareDocument(folder);
+    if (doc.isEmpty())
         return 1;
-    qorlith::setDataFolderForTesting(data);
-    const QString doc = QDir(folder).filePath(QStringLiteral("big.qorlix"));
     const QString copy = QDir(folder).filePath(QStringLiteral("copy.qorlix"));
     const QString plain = QDir(folder).filePath(QStringLiteral("plain.bin"));
-
-    std::printf("Making the document...\n");
-    makeDocument(qint64(512) << 20);
-    if (!SaveDocument(doc))
-        return 1;
     const qint64 size = QFileInfo(doc).size();
     qint64 items = 0;
     for (const auto& list : SectionItems)
@@ -348,36 +206,27 @@ int documentFigures(const QString& folder, bool historyOnly) {
     }
 
     // Load against a plain read, alternating, best of each.
-    double bestRead = 1e9, bestLoad = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        if (plainRead(doc) != size)
-            return 1;
-        bestRead = std::min(bestRead, seconds(t));
-        Document = DocumentModel();
-        t.restart();
-        if (!LoadDocument(doc))
-            return 1;
-        bestLoad = std::min(bestLoad, seconds(t));
-    }
+    const BestTimes load = bestOfAlternating(
+        kRounds, [&] { return plainRead(doc) == size; },
+        [&] {
+            Document = DocumentModel();
+            return LoadDocument(doc);
+        });
+    if (!load.ok)
+        return 1;
 
     // Save against writing and syncing as many bytes, alternating, best of each.
     const QByteArray source(64 << 20, 'x');
-    double bestWrite = 1e9, bestSave = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        QFile::remove(plain);
-        QFile::remove(copy);
-        QElapsedTimer t;
-        t.start();
-        if (!plainWriteSync(plain, source, size))
-            return 1;
-        bestWrite = std::min(bestWrite, seconds(t));
-        t.restart();
-        if (!SaveDocument(copy))
-            return 1;
-        bestSave = std::min(bestSave, seconds(t));
-    }
+    const BestTimes save = bestOfAlternating(
+        kRounds,
+        [&] {
+            QFile::remove(plain);
+            QFile::remove(copy);
+            return plainWriteSync(plain, source, size);
+        },
+        [&] { return SaveDocument(copy); });
+    if (!save.ok)
+        return 1;
     QFile::remove(plain);
     QFile::remove(copy);
     Document = DocumentModel();
@@ -385,8 +234,8 @@ int documentFigures(const QString& folder, bool historyOnly) {
     const ChildLoad child = loadInChild(doc);
     if (!child.ok)
         return 1;
-    ratio("load", bestLoad, bestRead, "plain read", 3.0);
-    ratio("save", bestSave, bestWrite, "plain write + fsync", 1.25);
+    ratio("load", load.measured, load.plain, "plain read", 3.0);
+    ratio("save", save.measured, save.plain, "plain write + fsync", 1.25);
     const double allowed = 1.1 * double(size) + 50e6;
     std::printf("%-34s %8.1f MB  file size %8.1f MB   ratio %5.2f   target <= 1.1 x size + 50 MB "
                 "(%.1f MB)  %s\n",

@@ -156,11 +156,16 @@ QString dataFolder() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Data"));
 }
 
-void setDataFolderForTesting(const QString& folder) { dataFolderOverride() = folder; }
+void setDataFolderForTesting(const QString& folder) {
+    dataFolderOverride() = folder;
+}
 
-QString templatePath() { return QDir(dataFolder()).filePath(QStringLiteral("template.jpg")); }
+QString templatePath() {
+    return QDir(dataFolder()).filePath(QStringLiteral("template.jpg"));
+}
 
-ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, DocumentModel& out) {
+ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, DocumentModel& out,
+                          UnreadablePictures unreadable) {
     const qsizetype size = qsizetype(file->size());
     Cursor in(file->data(), size);
     if (size < kSignatureBytes || in.word() != kSignatureLength)
@@ -172,7 +177,8 @@ ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, Documen
     DocumentModel doc;
     const qint32 sectionCount = in.count(kMinSection);
     const qint32 pictureCount = in.count(kMinPicture);
-    if (!in.ok() || qint64(sectionCount) * kMinSection + qint64(pictureCount) * kMinPicture > in.left())
+    if (!in.ok() ||
+        qint64(sectionCount) * kMinSection + qint64(pictureCount) * kMinPicture > in.left())
         return ParseStatus::Broken;
     doc.SectionTitles.reserve(sectionCount);
     doc.SectionItems.reserve(sectionCount);
@@ -209,8 +215,16 @@ ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, Documen
             Picture::fromFile(templatePath());
             templateChecked = true;
         }
-        doc.Pictures.append(Picture::fromJpeg(SharedBytes(file, std::size_t(in.pos()), std::size_t(length))));
-        doc.PictureInUse.append(true);
+        const SharedBytes data(file, std::size_t(in.pos()), std::size_t(length));
+        try {
+            doc.Pictures.append(Picture::fromJpeg(data));
+            doc.PictureInUse.append(true);
+        } catch (const CoreError&) {
+            if (unreadable == UnreadablePictures::Raise)
+                throw;
+            doc.Pictures.append(Picture());
+            doc.PictureInUse.append(false);
+        }
         in.skip(length);
     }
     out = std::move(doc);
@@ -234,14 +248,17 @@ DocumentImage buildDocumentImage(const DocumentModel& doc) {
     appendSized(head, qint32(storedSlots.size()));
     for (qsizetype i = 0; i < doc.SectionTitles.size(); ++i) {
         appendText(head, doc.SectionTitles[i]);
-        const QList<DocumentItem> items = i < doc.SectionItems.size() ? doc.SectionItems[i] : QList<DocumentItem>();
+        const QList<DocumentItem> items =
+            i < doc.SectionItems.size() ? doc.SectionItems[i] : QList<DocumentItem>();
         appendSized(head, qint32(items.size()));
         for (const DocumentItem& item : items) {
             appendSized(head, item.kind);
             appendText(head, item.caption);
             if (item.kind == ikPicture) {
-                if (item.pictureRef < 0 || item.pictureRef >= stored.size() || stored[item.pictureRef] < 0)
-                    return {}; // a reference to no picture: refuse to write a file that cannot be read back
+                if (item.pictureRef < 0 || item.pictureRef >= stored.size() ||
+                    stored[item.pictureRef] < 0)
+                    return {}; // a reference to no picture: refuse to write a file that cannot be
+                               // read back
                 appendSized(head, stored[item.pictureRef]);
             }
         }

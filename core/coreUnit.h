@@ -69,9 +69,14 @@ QString templatePath();
 
 enum class ParseStatus { Ok, NotDocument, Broken };
 
-// Parses a whole file image into `out`. Raises CoreError for a missing template or undecodable
-// picture data. Pictures share `file`'s bytes.
-ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, DocumentModel& out);
+// What parsing does with stored picture data whose JPEG header cannot be read: raise CoreError, as
+// a load does, or leave the slot empty and not in use (for readers that can show the rest).
+enum class UnreadablePictures { Raise, LeaveOut };
+
+// Parses a whole file image into `out`. Raises CoreError for a missing template and, unless told
+// otherwise, for undecodable picture data. Pictures share `file`'s bytes.
+ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, DocumentModel& out,
+                          UnreadablePictures unreadable = UnreadablePictures::Raise);
 
 // The file image of a document, as chunks to be written in order (picture data is not copied).
 // Empty when a picture item references a slot not in use.

@@ -1,5 +1,5 @@
-// Pieces of the shared UI layer: the text prompt, the real message and input boxes, the file
-// dialogs and the error report's text.
+// Pieces of the shared UI layer: the text prompt, the real message, input and progress boxes, the
+// file dialogs and the error report's text.
 #include "app.h"
 #include "fittedpicture.h"
 #include "interaction.h"
@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -216,6 +217,36 @@ private slots:
         QCOMPARE(shownDefault, QStringLiteral("Старый"));
         QCOMPARE(selected, QStringLiteral("Старый"));
         QCOMPARE(got, answer);
+        verifyNoWindowLeft();
+    }
+
+    // The real progress box: it comes up once the work lasts, with the caption, text and cancel
+    // button asked for; after its cancel button is pressed the report says to stop, and dropping
+    // the report closes it.
+    void realProgressBox() {
+        std::unique_ptr<ProgressReport> report = interaction().beginProgress(
+            nullptr, {QStringLiteral("Экспорт"), QStringLiteral("Идёт работа..."),
+                      QStringLiteral("Отмена")});
+        QProgressDialog* box = nullptr;
+        qint64 done = 0;
+        const auto shown = [&] {
+            if (!report->update(++done, 1000000))
+                return false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
+                    box = dialog;
+            return box != nullptr;
+        };
+        QVERIFY(QTest::qWaitFor(shown, 5000));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Экспорт"));
+        QCOMPARE(box->labelText(), QStringLiteral("Идёт работа..."));
+        auto* cancel = box->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+        QVERIFY(report->update(++done, 1000000));
+        cancel->click();
+        QVERIFY(!report->update(++done, 1000000));
+        report.reset();
         verifyNoWindowLeft();
     }
 

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 
 namespace qorlith {
 
@@ -63,6 +64,29 @@ void prepare(QFileDialog& dialog, const FileDialogRequest& r) {
     }
     fitFileDialog(dialog, r.picturePreview);
 }
+
+class DialogProgress final : public ProgressReport {
+public:
+    DialogProgress(QWidget* parent, const ProgressRequest& r)
+        : dialog_(r.text, r.cancelText, 0, kSteps, parent) {
+        dialog_.setWindowTitle(r.caption);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumDuration(500);
+        dialog_.setValue(0);
+    }
+    bool update(qint64 done, qint64 total) override {
+        const int step =
+            total > 0 ? int(qBound(qint64(0), done * kSteps / total, qint64(kSteps))) : 0;
+        dialog_.setValue(step); // also lets the box appear and take the user's input
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    QProgressDialog dialog_;
+};
 
 class RealInteraction final : public Interaction {
 public:
@@ -128,6 +152,11 @@ public:
     bool startDetached(const QString& program, const QStringList& arguments) override {
         return QProcess::startDetached(program, arguments);
     }
+
+    std::unique_ptr<ProgressReport> beginProgress(QWidget* parent,
+                                                  const ProgressRequest& r) override {
+        return std::make_unique<DialogProgress>(parent, r);
+    }
 };
 
 Interaction* g_override = nullptr;
@@ -156,6 +185,14 @@ void showOpenFailed(QWidget* parent) {
 void showSaveFailed(QWidget* parent) {
     showMessage(parent, QStringLiteral("Не удалось сохранить файл"), QStringLiteral("Ошибка"),
                 MsgIcon::Warning);
+}
+
+bool confirmReplace(QWidget* parent) {
+    return showMessage(
+               parent,
+               QStringLiteral("Файл с таким именем уже существует.\r\nВы хотите его заменить?"),
+               QStringLiteral("Подтверждение"), MsgIcon::Question,
+               MsgButtons::YesNo) == MsgAnswer::Yes;
 }
 
 QString toQtFilter(const QString& filter) {

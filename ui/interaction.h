@@ -3,6 +3,7 @@
 // tests can answer them and check exactly what was asked.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -36,6 +37,21 @@ struct FileDialogRequest {
     QString initialPath; // open dialogs: the file selected when the dialog opens
 };
 
+struct ProgressRequest {
+    QString caption;
+    QString text;
+    QString cancelText;
+};
+
+// A modal progress box for a long operation that runs on the GUI thread and reports as it goes.
+// It appears only when the operation lasts; it goes when the report is dropped.
+class ProgressReport {
+public:
+    virtual ~ProgressReport() = default;
+    // Shows `done` of `total`; false once the user has asked to cancel.
+    virtual bool update(qint64 done, qint64 total) = 0;
+};
+
 class Interaction {
 public:
     virtual ~Interaction() = default;
@@ -51,6 +67,8 @@ public:
     virtual int execDialog(QDialog& dialog) = 0;
     // Starts a program detached, from its path and argument list (never through a shell).
     virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+    virtual std::unique_ptr<ProgressReport> beginProgress(QWidget* parent,
+                                                          const ProgressRequest& request) = 0;
 };
 
 // The interaction in force: the real one unless a test installed another.
@@ -64,6 +82,9 @@ MsgAnswer showMessage(QWidget* parent, const QString& text, const QString& capti
 // The "Не удалось открыть файл" / "Не удалось сохранить файл" boxes, captioned "Ошибка".
 void showOpenFailed(QWidget* parent = nullptr);
 void showSaveFailed(QWidget* parent = nullptr);
+// Asks whether an existing file may be replaced by an exported one ("Подтверждение", Yes/No); true
+// on Yes.
+bool confirmReplace(QWidget* parent);
 
 // Turns "Description|*.a;*.b" into the file dialog's "Description (*.a *.b)".
 QString toQtFilter(const QString& filter);

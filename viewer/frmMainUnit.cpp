@@ -10,6 +10,7 @@
 #include "frmPictureViewUnit.h"
 #include "interaction.h"
 #include "pagewidgets.h"
+#include "pdfExportRunner.h"
 #include "util.h"
 
 #include <QDropEvent>
@@ -80,12 +81,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     mnuMain = menuBar();
     mnuFile = mnuMain->addMenu(QStringLiteral("Файл"));
     mnuFileOpen = mnuFile->addAction(QStringLiteral("Открыть"));
+    mnuFileExportPdf = mnuFile->addAction(QStringLiteral("Экспорт в PDF..."));
+    mnuFileExportPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuFileExportPdf->setEnabled(false);
     N1 = mnuFile->addSeparator();
     mnuFileQuit = mnuFile->addAction(QStringLiteral("Выход"));
     mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFileQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(mnuFileOpen, &QAction::triggered, this,
             [this] { qorlith::runReported([this] { mnuFileOpenClick(); }); });
+    connect(mnuFileExportPdf, &QAction::triggered, this,
+            [this] { qorlith::runReported([this] { mnuFileExportPdfClick(); }); });
     connect(mnuFileQuit, &QAction::triggered, this, [this] { mnuFileQuitClick(); });
 
     auto* central = new QWidget(this);
@@ -168,6 +174,10 @@ void TfrmMain::openDocumentFile(const QString& path) {
         qorlith::showOpenFailed(this);
     setDocumentCaption(QStringLiteral("ЦРХ - "));
     BuildContents();
+}
+
+void TfrmMain::mnuFileExportPdfClick() {
+    ExportDocumentToPdf(this);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -253,6 +263,7 @@ void TfrmMain::BuildContents() {
         TabControl->removeTab(0);
     selectingFromCode_ = false;
     appendTab(QStringLiteral("Оглавление"));
+    mnuFileExportPdf->setEnabled(!CurrentDocumentPath.isEmpty());
     frmArticles = new TfrmArticles(mdiClient);
     Pages = {frmArticles};
     frmArticles->Fill();

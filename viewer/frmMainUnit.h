@@ -43,6 +43,7 @@ public:
     QMenuBar* mnuMain;
     QMenu* mnuFile;
     QAction* mnuFileOpen;
+    QAction* mnuFileExportPdf; // enabled while a document is loaded
     QAction* N1;
     QAction* mnuFileQuit;
     QWidget* Panel1;
@@ -57,6 +58,7 @@ public:
     void mnuFileOpenClick();
     // Opens `path` as File → Open does with that file chosen.
     void openDocumentFile(const QString& path);
+    void mnuFileExportPdfClick();
     void mnuFileQuitClick();
     void TabControlChange(int index);
     void BuildContents();

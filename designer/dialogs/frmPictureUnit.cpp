@@ -189,11 +189,7 @@ void TfrmPicture::mnuSaveClick() {
     if (!chosen)
         return;
     const QString target = endsInJpg(*chosen) ? *chosen : *chosen + QStringLiteral(".jpg");
-    if (QFileInfo::exists(target) &&
-        showMessage(
-            this, QStringLiteral("Файл с таким именем уже существует.\r\nВы хотите его заменить?"),
-            QStringLiteral("Подтверждение"), MsgIcon::Question,
-            MsgButtons::YesNo) != MsgAnswer::Yes)
+    if (QFileInfo::exists(target) && !confirmReplace(this))
         return;
     const Picture& shown = Image1->picture();
     if (shown.isEmpty())

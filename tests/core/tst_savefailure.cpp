@@ -3,6 +3,7 @@
 // the file is written in place (a file with a second name), since the limit is checked first.
 #include "coreUnit.h"
 #include "documentbytes.h"
+#include "jpegfixtures.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -12,33 +13,14 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <turbojpeg.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace qorlith;
 using qorlith::test::documentFile;
+using qorlith::test::makeNoiseJpeg;
 using qorlith::test::readAll;
 
 namespace {
-
-QByteArray makeNoiseJpeg(int w, int h) {
-    std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 3);
-    quint32 x = 12345;
-    for (unsigned char& p : pixels) {
-        x = x * 1103515245u + 12345u;
-        p = static_cast<unsigned char>(x >> 24);
-    }
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray jpeg;
-    if (tjCompress2(tj, pixels.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, 95, 0) == 0)
-        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
-}
 
 // Limits the size of files this process writes while it lives; writes beyond it fail with EFBIG
 // instead of raising SIGXFSZ.

@@ -43,6 +43,7 @@ enum class Scene {
     ViewerSectionPage,
     ViewerPictureWindow,
     ViewerOpenDialog,
+    ViewerExportDialog,
 };
 
 DocText doc(const QString& text) {
@@ -261,6 +262,9 @@ class TestRendering : public QObject {
         case Scene::ViewerOpenDialog:
             checkFileDialog([&] { viewer->mnuFileOpenClick(); }, faults);
             break;
+        case Scene::ViewerExportDialog:
+            checkFileDialog([&] { viewer->mnuFileExportPdfClick(); }, faults);
+            break;
         default:
             break;
         }
@@ -289,7 +293,7 @@ private slots:
         static const QRegularExpression words(QStringLiteral("[A-Za-z]+"));
         const QStringList names = QDir(box.dir.path()).entryList(QDir::AllEntries);
         for (const QString& text : QStringList{QDir::homePath(), box.dir.path(), names.join(u' '),
-                                               QStringLiteral("Qorlith files JPEG")})
+                                               QStringLiteral("Qorlith files JPEG PDF")})
             for (const QRegularExpressionMatch& m : words.globalMatch(text))
                 allowedWords << m.captured();
     }
@@ -318,6 +322,7 @@ private slots:
         QTest::newRow("viewer, section page") << Scene::ViewerSectionPage;
         QTest::newRow("viewer, picture window") << Scene::ViewerPictureWindow;
         QTest::newRow("viewer open dialog") << Scene::ViewerOpenDialog;
+        QTest::newRow("viewer export dialog") << Scene::ViewerExportDialog;
     }
 
     void windows() {

@@ -48,6 +48,24 @@ QByteArray makeJpeg(int w, int h, QColor colour, JpegKind kind) {
                     kind == JpegKind::Progressive ? TJFLAG_PROGRESSIVE : 0);
 }
 
+QByteArray makeNoiseJpeg(int w, int h) {
+    std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 3);
+    quint32 x = 12345;
+    for (unsigned char& p : pixels) {
+        x = x * 1103515245u + 12345u;
+        p = static_cast<unsigned char>(x >> 24);
+    }
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    QByteArray jpeg;
+    if (tjCompress2(tj, pixels.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, 95, 0) == 0)
+        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    tjFree(out);
+    tjDestroy(tj);
+    return jpeg;
+}
+
 QByteArray makeSplitJpeg(int w, int h, QColor left, QColor right) {
     std::vector<unsigned char> px(std::size_t(w) * h * 3);
     for (int y = 0; y < h; ++y)

@@ -29,6 +29,9 @@ void ScriptedInteraction::answerDialog(std::function<int(QDialog&)> script) {
 void ScriptedInteraction::answerStart(bool started) {
     answers_.append({Recorded::Start, started});
 }
+void ScriptedInteraction::answerProgress(int cancelAt) {
+    answers_.append({Recorded::Progress, cancelAt});
+}
 
 QList<Recorded> ScriptedInteraction::callsOf(Recorded::Kind kind) const {
     QList<Recorded> out;
@@ -48,14 +51,14 @@ std::optional<ScriptedInteraction::Answer> ScriptedInteraction::take(Recorded::K
 }
 
 MsgAnswer ScriptedInteraction::messageBox(QWidget*, const MessageBoxRequest& request) {
-    Recorded r{Recorded::Message, request, {}, {}, {}, {}, {}};
+    Recorded r{Recorded::Message, request, {}, {}, {}, {}, {}, {}, 0};
     calls.append(r);
     const auto a = take(Recorded::Message, describe(r));
     return a ? std::get<MsgAnswer>(*a) : MsgAnswer::Cancel;
 }
 
 QString ScriptedInteraction::inputBox(QWidget*, const InputBoxRequest& request) {
-    Recorded r{Recorded::Input, {}, request, {}, {}, {}, {}};
+    Recorded r{Recorded::Input, {}, request, {}, {}, {}, {}, {}, 0};
     calls.append(r);
     const auto a = take(Recorded::Input, describe(r));
     if (!a)
@@ -67,7 +70,7 @@ QString ScriptedInteraction::inputBox(QWidget*, const InputBoxRequest& request) 
 
 std::optional<QString> ScriptedInteraction::openFileDialog(QWidget*,
                                                            const FileDialogRequest& request) {
-    Recorded r{Recorded::OpenFile, {}, {}, request, {}, {}, {}};
+    Recorded r{Recorded::OpenFile, {}, {}, request, {}, {}, {}, {}, 0};
     calls.append(r);
     const auto a = take(Recorded::OpenFile, describe(r));
     return a ? std::get<std::optional<QString>>(*a) : std::nullopt;
@@ -75,7 +78,7 @@ std::optional<QString> ScriptedInteraction::openFileDialog(QWidget*,
 
 std::optional<QString> ScriptedInteraction::saveFileDialog(QWidget*,
                                                            const FileDialogRequest& request) {
-    Recorded r{Recorded::SaveFile, {}, {}, request, {}, {}, {}};
+    Recorded r{Recorded::SaveFile, {}, {}, request, {}, {}, {}, {}, 0};
     calls.append(r);
     const auto a = take(Recorded::SaveFile, describe(r));
     return a ? std::get<std::optional<QString>>(*a) : std::nullopt;
@@ -88,7 +91,9 @@ int ScriptedInteraction::execDialog(QDialog& dialog) {
                {},
                QString::fromLatin1(dialog.metaObject()->className()),
                {},
-               {}};
+               {},
+               {},
+               0};
     calls.append(r);
     const auto a = take(Recorded::Dialog, describe(r));
     if (!a)
@@ -101,10 +106,40 @@ int ScriptedInteraction::execDialog(QDialog& dialog) {
 }
 
 bool ScriptedInteraction::startDetached(const QString& program, const QStringList& arguments) {
-    Recorded r{Recorded::Start, {}, {}, {}, {}, program, arguments};
+    Recorded r{Recorded::Start, {}, {}, {}, {}, program, arguments, {}, 0};
     calls.append(r);
     const auto a = take(Recorded::Start, describe(r));
     return a ? std::get<bool>(*a) : false;
+}
+
+namespace {
+
+// Counts its updates into the recorded call and cancels at the scripted one.
+class ScriptedProgress final : public ProgressReport {
+public:
+    ScriptedProgress(QList<Recorded>& calls, qsizetype index, int cancelAt)
+        : calls_(calls), index_(index), cancelAt_(cancelAt) {}
+    bool update(qint64, qint64) override {
+        const int n = ++calls_[index_].progressUpdates;
+        cancelled_ = cancelled_ || n == cancelAt_;
+        return !cancelled_;
+    }
+
+private:
+    QList<Recorded>& calls_;
+    qsizetype index_;
+    int cancelAt_;
+    bool cancelled_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<ProgressReport> ScriptedInteraction::beginProgress(QWidget*,
+                                                                   const ProgressRequest& request) {
+    Recorded r{Recorded::Progress, {}, {}, {}, {}, {}, {}, request, 0};
+    calls.append(r);
+    const auto a = take(Recorded::Progress, describe(r));
+    return std::make_unique<ScriptedProgress>(calls, calls.size() - 1, a ? std::get<int>(*a) : 0);
 }
 
 QString describe(const Recorded& c) {
@@ -121,6 +156,8 @@ QString describe(const Recorded& c) {
         return QStringLiteral("dialog %1").arg(c.dialogClass);
     case Recorded::Start:
         return QStringLiteral("start %1 %2").arg(c.program, c.arguments.join(QLatin1Char(' ')));
+    case Recorded::Progress:
+        return QStringLiteral("progress \"%1\" / \"%2\"").arg(c.progress.text, c.progress.caption);
     }
     return {};
 }

@@ -14,18 +14,20 @@
 namespace qorlith::test {
 
 struct Recorded {
-    enum Kind { Message, Input, OpenFile, SaveFile, Dialog, Start } kind;
+    enum Kind { Message, Input, OpenFile, SaveFile, Dialog, Start, Progress } kind;
     MessageBoxRequest message;
     InputBoxRequest input;
     FileDialogRequest file;
     QString dialogClass; // class name of a dialog run through execDialog
     QString program;
     QStringList arguments;
+    ProgressRequest progress;
+    int progressUpdates = 0; // how often the progress box was updated
 };
 
 class ScriptedInteraction : public Interaction {
 public:
-    ScriptedInteraction();  // installs itself
+    ScriptedInteraction();           // installs itself
     ~ScriptedInteraction() override; // restores the real interaction
 
     // Scripted answers, taken in order.
@@ -36,6 +38,8 @@ public:
     // Runs the dialog's script (the dialog is shown, not modal) and returns its modal result.
     void answerDialog(std::function<int(QDialog&)> script);
     void answerStart(bool started = true);
+    // A progress box; the user cancels at its `cancelAt`-th update (counted from 1), or never at 0.
+    void answerProgress(int cancelAt = 0);
 
     QList<Recorded> calls;
     QStringList errors;
@@ -45,13 +49,18 @@ public:
 
     MsgAnswer messageBox(QWidget* parent, const MessageBoxRequest& request) override;
     QString inputBox(QWidget* parent, const InputBoxRequest& request) override;
-    std::optional<QString> openFileDialog(QWidget* parent, const FileDialogRequest& request) override;
-    std::optional<QString> saveFileDialog(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QString> openFileDialog(QWidget* parent,
+                                          const FileDialogRequest& request) override;
+    std::optional<QString> saveFileDialog(QWidget* parent,
+                                          const FileDialogRequest& request) override;
     int execDialog(QDialog& dialog) override;
     bool startDetached(const QString& program, const QStringList& arguments) override;
+    std::unique_ptr<ProgressReport> beginProgress(QWidget* parent,
+                                                  const ProgressRequest& request) override;
 
 private:
-    using Answer = std::variant<MsgAnswer, std::optional<QString>, std::function<int(QDialog&)>, bool>;
+    using Answer =
+        std::variant<MsgAnswer, std::optional<QString>, std::function<int(QDialog&)>, bool, int>;
     struct Scripted {
         Recorded::Kind kind;
         Answer answer;

@@ -90,14 +90,7 @@ private slots:
         QCOMPARE(frmMain, main.get());
         QVERIFY(main->isVisible());
         QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'\n')));
-        QStringList shown;
-        for (const Recorded& box : ui.callsOf(Recorded::Message)) {
-            shown.append(box.message.text);
-            QCOMPARE(box.message.caption, QStringLiteral("Ошибка"));
-            QCOMPARE(box.message.icon, MsgIcon::Warning);
-            QCOMPARE(box.message.buttons, MsgButtons::Ok);
-        }
-        QCOMPARE(shown, boxes);
+        QCOMPARE(errorBoxTexts(ui), boxes);
         QTEST(main->windowTitle(), "caption");
         QTEST(tabTitles(), "tabs");
         QFETCH(QStringList, tabs);
@@ -126,7 +119,8 @@ private slots:
         main = StartViewer({});
         QCOMPARE(main->mnuFile->title(), QStringLiteral("Файл"));
         QCOMPARE(main->mnuFile->actions(),
-                 (QList<QAction*>{main->mnuFileOpen, main->N1, main->mnuFileQuit}));
+                 (QList<QAction*>{main->mnuFileOpen, main->mnuFileExportPdf, main->N1,
+                                  main->mnuFileQuit}));
         QCOMPARE(main->mnuFileOpen->text(), QStringLiteral("Открыть"));
         QVERIFY(main->N1->isSeparator());
         QCOMPARE(main->mnuFileQuit->text(), QStringLiteral("Выход"));

@@ -93,6 +93,21 @@ void settle() {
         QCoreApplication::processEvents();
 }
 
+QStringList errorBoxTexts(const test::ScriptedInteraction& ui) {
+    QStringList texts;
+    for (const test::Recorded& box : ui.callsOf(test::Recorded::Message)) {
+        const MessageBoxRequest& m = box.message;
+        const bool errorBox = m.caption == QStringLiteral("Ошибка") && m.icon == MsgIcon::Warning &&
+                              m.buttons == MsgButtons::Ok;
+        texts.append(errorBox ? m.text
+                              : QStringLiteral("%1 [%2, icon %3, buttons %4]")
+                                    .arg(m.text, m.caption)
+                                    .arg(int(m.icon))
+                                    .arg(int(m.buttons)));
+    }
+    return texts;
+}
+
 QStringList visibleTopLevels() {
     QStringList out;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -54,6 +54,10 @@ QList<TfrmPictureView*> shownPictureWindows();
 
 // Lets pending layouts and scroll bar changes happen.
 void settle();
+// The texts of the message boxes shown, in order; a box other than the suite's error box (caption
+// "Ошибка", warning icon, OK button) is listed with its caption, icon and buttons so that it stands
+// out in a comparison.
+QStringList errorBoxTexts(const qorlith::test::ScriptedInteraction& ui);
 // Every top-level widget that is still visible, by class name (for cleanup checks).
 QStringList visibleTopLevels();
 

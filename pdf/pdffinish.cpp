@@ -1,0 +1,137 @@
+#include "pdffinish.h"
+
+#include "jpegframe.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <set>
+#include <stdexcept>
+
+namespace qorlith::pdf {
+
+namespace {
+
+struct Stopped {};
+
+// Hands the writer's output on; a refusal stops the writer by an exception it passes through.
+class SinkPipeline final : public Pipeline {
+public:
+    explicit SinkPipeline(const SinkFn& sink) : Pipeline("qorlith sink", nullptr), sink_(sink) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (!sink_(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(len))))
+            throw Stopped();
+    }
+    void finish() override {}
+
+private:
+    const SinkFn& sink_;
+};
+
+QPDFObjectHandle numbers(std::initializer_list<double> values) {
+    QPDFObjectHandle array = QPDFObjectHandle::newArray();
+    for (double v : values)
+        array.appendItem(QPDFObjectHandle::newReal(v, 2));
+    return array;
+}
+
+// The slot a placeholder names, or -1 when the data is no placeholder.
+int placeholderSlot(QByteArrayView data) {
+    // SOI, then the comment segment: FF FE, its length, the text.
+    if (data.size() < 6 || !data.startsWith("\xFF\xD8\xFF\xFE"))
+        return -1;
+    const int length =
+        (static_cast<unsigned char>(data[4]) << 8) | static_cast<unsigned char>(data[5]);
+    if (length < 2 || 4 + length > data.size())
+        return -1;
+    const QByteArrayView comment = data.sliced(6, length - 2);
+    const QByteArrayView prefix(kPlaceholderComment);
+    if (!comment.startsWith(prefix))
+        return -1;
+    bool ok = false;
+    const int slot = comment.sliced(prefix.size()).toInt(&ok);
+    return ok ? slot : -1;
+}
+
+// Replaces every placeholder by its picture's stored bytes, handed to the writer as they are.
+// Adobe's CMYK JPEGs hold their values inverted; PDF readers show them right only with a decode
+// array that inverts them back.
+void putPicturesInPlace(std::vector<QPDFPageObjectHelper>& pages, const DocumentModel& doc) {
+    std::set<QPDFObjGen> seen;
+    for (QPDFPageObjectHelper& page : pages) {
+        for (auto& [name, image] : page.getImages()) {
+            if (!seen.insert(image.getObjGen()).second)
+                continue;
+            const std::shared_ptr<Buffer> raw = image.getRawStreamData();
+            const int slot = placeholderSlot(QByteArrayView(
+                reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())));
+            if (slot < 0 || slot >= doc.Pictures.size())
+                throw std::runtime_error("a picture placeholder names no picture");
+            const SharedBytes data = doc.Pictures[slot].jpegData();
+            image.replaceStreamData(
+                [data](Pipeline* out) {
+                    out->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+                    out->finish();
+                },
+                QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+            JpegFrame frame;
+            if (readJpegFrame(data.view(), frame) && frame.components == 4 && frame.adobe)
+                image.getDict().replaceKey("/Decode", numbers({1, 0, 1, 0, 1, 0, 1, 0}));
+        }
+    }
+}
+
+void addLinks(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages, const QList<LinkArea>& links) {
+    const int count = int(pages.size());
+    for (const LinkArea& link : links) {
+        if (link.page < 0 || link.page >= count || link.targetPage < 0 || link.targetPage >= count)
+            continue;
+        QPDFObjectHandle page = pages[std::size_t(link.page)].getObjectHandle();
+        QPDFObjectHandle destination = QPDFObjectHandle::newArray();
+        destination.appendItem(pages[std::size_t(link.targetPage)].getObjectHandle());
+        destination.appendItem(QPDFObjectHandle::newName("/Fit"));
+        QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
+        annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+        annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+        annotation.replaceKey("/Rect", numbers({link.left, link.bottom, link.right, link.top}));
+        annotation.replaceKey("/Border", numbers({0, 0, 0}));
+        annotation.replaceKey("/Dest", destination);
+        if (!page.getKey("/Annots").isArray())
+            page.replaceKey("/Annots", QPDFObjectHandle::newArray());
+        page.getKey("/Annots").appendItem(pdf.makeIndirectObject(annotation));
+    }
+}
+
+} // namespace
+
+bool finishPdf(const QByteArray& drawn, const DocumentModel& doc, const QList<LinkArea>& links,
+               const SinkFn& sink, QString* error) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile("drawn pages", drawn.constData(), std::size_t(drawn.size()));
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        putPicturesInPlace(pages, doc);
+        addLinks(pdf, pages, links);
+        SinkPipeline out(sink);
+        QPDFWriter writer(pdf);
+        writer.setOutputPipeline(&out);
+        writer.setCompressStreams(false);
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setObjectStreamMode(qpdf_o_preserve);
+        writer.write();
+        return true;
+    } catch (const Stopped&) {
+        if (error)
+            error->clear();
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+} // namespace qorlith::pdf

@@ -1,0 +1,151 @@
+// qorlith2pdf run as a user runs it, without a display: its exit codes, its one line on standard
+// error for each failure, its usage, and a PDF that passes qpdf's check.
+#include "coreUnit.h"
+#include "jpegfixtures.h"
+#include "pdfcheck.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qorlith::test;
+
+namespace {
+
+QString program() {
+    return QDir(qEnvironmentVariable("QORLITH_BIN_DIR")).filePath(QStringLiteral("qorlith2pdf"));
+}
+
+ToolRun convert(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(program(), arguments);
+    ToolRun run;
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// A document with one section holding a picture; the picture data is given as is.
+QByteArray documentBytes(const QByteArray& pictureData) {
+    Document = DocumentModel();
+    SectionTitles = {"A"};
+    SectionItems = {{{ikPicture, "B", 0}}};
+    // The model holds an empty picture; its data is put into the file afterwards.
+    Pictures = {qorlith::Picture()};
+    PictureInUse = {true};
+    const qorlith::DocumentImage image = qorlith::buildDocumentImage(Document);
+    QByteArray bytes;
+    for (QByteArrayView chunk : image.chunks)
+        bytes += chunk.toByteArray();
+    // The picture record is last: its length word, then the data (none yet).
+    bytes.chop(4);
+    qint32 length = qint32(pictureData.size());
+    bytes.append(reinterpret_cast<const char*>(&length), 4);
+    bytes += pictureData;
+    Document = DocumentModel();
+    return bytes;
+}
+
+} // namespace
+
+class TestQorlith2Pdf : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        QVERIFY(QFileInfo(program()).isExecutable());
+    }
+
+    void help() {
+        const ToolRun run = convert({QStringLiteral("--help")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.startsWith("Использование: qorlith2pdf ДОКУМЕНТ ВЫХОД.pdf\n"));
+        QCOMPARE(run.err, QByteArray());
+    }
+
+    // A picture whose header cannot be read becomes a framed box; the rest is exported.
+    void converts_data() {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::newRow("picture") << makeJpeg(80, 60, Qt::blue, JpegKind::Progressive);
+        QTest::newRow("unreadable picture") << QByteArray("\xFF\xD8 no header here", 18);
+    }
+    void converts() {
+        QFETCH(QByteArray, picture);
+        const QString document = dir_.filePath(QStringLiteral("Отчёт.qorlix"));
+        QVERIFY(writeAll(document, documentBytes(picture)));
+        const QString out = dir_.filePath(QStringLiteral("отчёт.pdf"));
+        const ToolRun run = convert({document, out});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(pdfTitle(out), QStringLiteral("Отчёт"));
+        QCOMPARE(pdfText(out), QStringLiteral("Отчёт A A B"));
+        const QList<QByteArray> images = pdfImages(out);
+        QCOMPARE(images.size(), picture.size() > 18 ? 1 : 0);
+        if (!images.isEmpty())
+            QCOMPARE(images.first(), picture);
+    }
+
+    void failures_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no arguments")
+            << QString() << QString() << 1
+            << "qorlith2pdf: нужны два аргумента: ДОКУМЕНТ ВЫХОД.pdf (справка: --help)";
+        QTest::newRow("missing document")
+            << "missing.qorlix"
+            << "out.pdf" << 2
+            << "qorlith2pdf: не удаётся прочитать \"%1\": No such file or directory";
+        QTest::newRow("unreadable document")
+            << "folder"
+            << "out.pdf" << 2 << "qorlith2pdf: не удаётся прочитать \"%1\": ";
+        QTest::newRow("not a document")
+            << "plain.txt"
+            << "out.pdf" << 3 << "qorlith2pdf: \"%1\" не является документом Qorlith";
+        QTest::newRow("broken document")
+            << "broken.qorlix"
+            << "out.pdf" << 4 << "qorlith2pdf: документ \"%1\" повреждён";
+        QTest::newRow("unwritable output")
+            << "good.qorlix"
+            << "missing/out.pdf" << 5 << "qorlith2pdf: не удаётся записать \"%2\": ";
+    }
+    void failures() {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QDir(dir_.path()).mkpath(QStringLiteral("folder"));
+        QVERIFY(writeAll(dir_.filePath(QStringLiteral("plain.txt")),
+                         "just some text, long enough to be looked at"));
+        const QByteArray good = documentBytes(makeJpeg(8, 8));
+        QVERIFY(writeAll(dir_.filePath(QStringLiteral("good.qorlix")), good));
+        QVERIFY(writeAll(dir_.filePath(QStringLiteral("broken.qorlix")), good.left(70)));
+        const QString in = input.isEmpty() ? QString() : dir_.filePath(input);
+        const QString out = output.isEmpty() ? QString() : dir_.filePath(output);
+        const ToolRun run = convert(input.isEmpty() ? QStringList() : QStringList{in, out});
+        QCOMPARE(run.exitCode, exitCode);
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1,
+                 qPrintable(err));
+        message.replace(QStringLiteral("%1"), in).replace(QStringLiteral("%2"), out);
+        QVERIFY2(err.startsWith(message), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("out.pdf"))));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(TestQorlith2Pdf)
+#include "tst_qorlith2pdf.moc"
