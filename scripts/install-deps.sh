@@ -23,11 +23,20 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
+# apt's own output is kept in a log and shown only when a step fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+quiet() {
+    "$@" >"$log" 2>&1 && return 0
+    cat "$log" >&2
+    return 1
+}
+quiet $SUDO apt-get update -qq
 # Packages that a mirror cannot serve are left out one by one rather than failing the whole set:
 # only the Windows cross-check depends on the optional ones, and it skips when they are absent.
-if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1; then
     for p in "${missing[@]}"; do
-        $SUDO apt-get install -y -qq --no-install-recommends "$p" || echo "warning: could not install $p" >&2
+        quiet $SUDO apt-get install -y -qq --no-install-recommends "$p" ||
+            echo "warning: could not install $p" >&2
     done
 fi

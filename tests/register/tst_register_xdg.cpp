@@ -7,6 +7,7 @@
 #include "shellUnit.h"
 #include "xdgclassesroot.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QIcon>
 #include <QStandardPaths>
@@ -250,12 +251,29 @@ private slots:
         ScriptedInteraction ui;
         QVERIFY(registerNow(ui));
 
-        const ToolResult open = runTool(QStringLiteral("gio"), {QStringLiteral("open"), document});
+        const QString outputFile = tmp->filePath(QStringLiteral("opener output"));
+        const ToolResult open =
+            runTool(QStringLiteral("gio"), {QStringLiteral("open"), document}, outputFile);
         QVERIFY2(open.exitCode == 0, qPrintable(open.output));
-        // The viewer runs until it is ended in cleanup(); seeing it started once is the point.
-        pid_t started = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((started = started ? started : findProcess(viewer, document)) != 0,
-                                 30000);
+        // gio starts the viewer detached, so it becomes this process's child. It runs until it is
+        // ended in cleanup(): seeing it run on the document is the point, and an early end is
+        // reported as soon as it happens.
+        QDeadlineTimer patience(30000);
+        pid_t running = 0;
+        std::optional<int> ended;
+        while (!(running = findProcess(viewer, document)) &&
+               !(ended = reapEnded(QFileInfo(viewer).fileName())) && !patience.hasExpired())
+            QTest::qWait(20);
+        if (running)
+            return;
+        // What the viewer wrote follows gio's own output in the same file.
+        const QString viewerOutput = QString::fromUtf8(readAll(outputFile)).mid(open.output.size());
+        QFAIL(qPrintable(
+            (ended ? QStringLiteral("The viewer ended at once: %1.").arg(describeWaitStatus(*ended))
+                   : QStringLiteral("No viewer ran on the document within 30 s.")) +
+            QStringLiteral("\nThe viewer wrote:\n%1\ngio open wrote:\n%2\n"
+                           "Programs started:\n%3")
+                .arg(viewerOutput, open.output, describeChildren())));
     }
 };
 
