@@ -25,12 +25,24 @@ QString errnoText(int code) {
 }
 
 // The file a path stands for: a symbolic link is followed to its target, which is what gets
-// written, so the link stays a link.
+// written, so the link stays a link. A relative link stays relative to the link's folder, so that a
+// relative path keeps working where the folders above the current one cannot be searched.
 QString resolveLinks(const QString& path) {
-    QFileInfo info(path);
-    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
+    QString current = path;
+    for (int depth = 0; depth < 128; ++depth) {
+        char target[4096];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(current).constData(), target, sizeof target);
+        if (length < 0)
+            return current; // not a link (or nothing there): this is the file
+        if (size_t(length) == sizeof target)
+            return path;
+        const QString next = QFile::decodeName(QByteArray(target, length));
+        current = next.startsWith(QLatin1Char('/'))
+                      ? next
+                      : QFileInfo(current).path() + QLatin1Char('/') + next;
+    }
+    return path;
 }
 
 // Writes every chunk, in order, from the current position. 0 on success, else the errno (EIO for a
@@ -65,8 +77,8 @@ int closeChecked(int fd) {
 QString createSibling(const QString& target, int mode, int* fd) {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') +
-                             info.fileName() + QLatin1Char('.') +
+        const QString name = info.path() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
+                             QLatin1Char('.') +
                              QString::number(QRandomGenerator::global()->generate(), 36);
         *fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                      mode);

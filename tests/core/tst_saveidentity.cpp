@@ -30,16 +30,20 @@ constexpr gid_t kShared = 54323;
 // How the path handed to the save leads to the file.
 enum class Layout { Plain, HardLink, SymLink };
 
-// Saves the document to `path` in a child that runs as `saver` (kSaver with the primary group
-// kSaverGroup and the supplementary `groups`, or root as it is): 0 saved, 1 not saved, other values
-// when the child could not become that user.
-int saveAs(uid_t saver, const QList<gid_t>& groups, const QString& path) {
+// Saves the document to `path`, relative to `base`, in a child that runs as `saver` (kSaver with
+// the primary group kSaverGroup and the supplementary `groups`, or root as it is): 0 saved, 1 not
+// saved, other values when the child could not become that user. The child enters `base` while it
+// is still root, so the folders above it need not be open to the saver (a chroot's root may be
+// closed to everyone else).
+int saveAs(uid_t saver, const QList<gid_t>& groups, const QString& base, const QString& path) {
     const pid_t pid = fork();
     if (pid < 0)
         return -1;
     if (pid == 0) {
         int code = 3;
         const std::vector<gid_t> list(groups.begin(), groups.end());
+        if (chdir(QFile::encodeName(base).constData()) != 0)
+            _exit(4);
         if (saver == 0 || (setgroups(list.size(), list.data()) == 0 &&
                            setresgid(kSaverGroup, kSaverGroup, kSaverGroup) == 0 &&
                            setresuid(saver, saver, saver) == 0 && geteuid() == saver))
@@ -168,7 +172,8 @@ private slots:
         Pictures = {Picture::fromJpeg(jpeg)};
         PictureInUse = {true};
         const ino_t before = statOf(path).st_ino;
-        QCOMPARE(saveAs(saver, saverGroups, path), saved ? 0 : 1);
+        QCOMPARE(saveAs(saver, saverGroups, base.path(), QStringLiteral("folder/doc.qorlix")),
+                 saved ? 0 : 1);
 
         const QByteArray expected = saved ? newBytes : oldBytes;
         QCOMPARE(readAll(path), expected);
