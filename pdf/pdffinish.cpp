@@ -18,17 +18,44 @@ namespace {
 struct Stopped {};
 
 // Hands the writer's output on; a refusal stops the writer by an exception it passes through.
+// The writer gives most of the file in tiny pieces (a token, a number); those are gathered and
+// passed on together, while large pieces (picture data) go on as they are.
 class SinkPipeline final : public Pipeline {
 public:
     explicit SinkPipeline(const SinkFn& sink) : Pipeline("qorlith sink", nullptr), sink_(sink) {}
     void write(unsigned char const* data, size_t len) override {
-        if (!sink_(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(len))))
-            throw Stopped();
+        const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(len));
+        if (gathered_.size() + bytes.size() <= kGather) {
+            gathered_.append(bytes);
+            return;
+        }
+        flush();
+        if (bytes.size() < kGather)
+            gathered_.append(bytes);
+        else
+            pass(bytes);
     }
-    void finish() override {}
+    void finish() override { flush(); }
 
 private:
+    static constexpr qsizetype kGather = qsizetype(256) << 10;
+    void pass(QByteArrayView bytes) {
+        if (!sink_(bytes))
+            throw Stopped();
+    }
+    void flush() {
+        if (gathered_.isEmpty())
+            return;
+        // Taken out first, so that a stop leaves nothing to pass on again; kept for the next
+        // gathering after.
+        QByteArray bytes;
+        bytes.swap(gathered_);
+        pass(bytes);
+        bytes.resize(0);
+        gathered_.swap(bytes);
+    }
     const SinkFn& sink_;
+    QByteArray gathered_;
 };
 
 QPDFObjectHandle numbers(std::initializer_list<double> values) {
@@ -123,6 +150,7 @@ bool finishPdf(const QByteArray& drawn, const DocumentModel& doc, const QList<Li
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setObjectStreamMode(qpdf_o_preserve);
         writer.write();
+        out.finish();
         return true;
     } catch (const Stopped&) {
         if (error)

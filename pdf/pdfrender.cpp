@@ -145,6 +145,9 @@ public:
         fontMap_.reset(pango_cairo_font_map_new());
         context_.reset(pango_font_map_create_context(fontMap_.get()));
         pango_cairo_update_context(cr_.get(), context_.get());
+        // Glyphs at their exact advances, not rounded to whole points: the text is set as the font
+        // means it, and the page content needs no per-glyph position corrections.
+        pango_context_set_round_glyph_positions(context_.get(), FALSE);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -187,30 +190,35 @@ private:
         y_ = kTop;
     }
 
-    std::unique_ptr<PangoLayout, GDeleter> layout(const QByteArray& utf8, const TextStyle& style) {
-        std::unique_ptr<PangoLayout, GDeleter> l(pango_layout_new(context_.get()));
-        PangoFontDescription* font = pango_font_description_new();
-        pango_font_description_set_family_static(font, kFamily);
-        pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
-        pango_font_description_set_weight(font,
-                                          style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_layout_set_font_description(l.get(), font);
-        pango_font_description_free(font);
-        pango_layout_set_width(l.get(), int(kTextWidth * PANGO_SCALE));
-        pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_alignment(l.get(), style.align);
+    // The layout of a style, made once and reused with each text set in it: the font, width,
+    // wrapping and alignment stay.
+    PangoLayout* layout(const QByteArray& utf8, const TextStyle& style) {
+        std::unique_ptr<PangoLayout, GDeleter>& l = layouts_[&style];
+        if (!l) {
+            l.reset(pango_layout_new(context_.get()));
+            PangoFontDescription* font = pango_font_description_new();
+            pango_font_description_set_family_static(font, kFamily);
+            pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+            pango_font_description_set_weight(font,
+                                              style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+            pango_layout_set_font_description(l.get(), font);
+            pango_font_description_free(font);
+            pango_layout_set_width(l.get(), int(kTextWidth * PANGO_SCALE));
+            pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
+            pango_layout_set_alignment(l.get(), style.align);
+        }
         pango_layout_set_text(l.get(), utf8.constData(), int(utf8.size()));
-        return l;
+        return l.get();
     }
 
     // Draws the text line by line from the current position, going on to a new page where a line
     // does not fit. Gives the area of the lines drawn on the first page.
     LinkArea drawText(const QByteArray& utf8, const TextStyle& style) {
-        auto l = layout(utf8, style);
+        PangoLayout* l = layout(utf8, style);
         cairo_set_source_rgb(cr_.get(), style.red, style.green, style.blue);
         LinkArea area;
         bool first = true;
-        PangoLayoutIter* it = pango_layout_get_iter(l.get());
+        PangoLayoutIter* it = pango_layout_get_iter(l);
         double shift = y_; // page position of the layout's top
         do {
             PangoRectangle line;
@@ -371,6 +379,7 @@ private:
     std::unique_ptr<PangoFontMap, GDeleter> fontMap_;
     std::unique_ptr<PangoContext, GDeleter> context_;
     std::map<int, std::unique_ptr<cairo_surface_t, CairoDeleter>> pictureSurfaces_;
+    std::map<const TextStyle*, std::unique_ptr<PangoLayout, GDeleter>> layouts_;
     RenderResult result_;
     int page_ = 0;
     double y_ = kTop;
