@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """End to end: a screen-reader client reads and drives the real viewer over AT-SPI.
 
-Runs inside an X server (xvfb-run). Starts a private session bus, the accessibility bus launcher
-and the viewer on the sample document, then, as an assistive client on that bus:
+Runs inside an X server (tests/e2e/with-xvfb.sh). Starts a private session bus, the accessibility
+bus launcher and the viewer on the sample document, then, as an assistive client on that bus:
   - finds the contents rows by their section titles;
   - invokes a row's press action and finds the section page's heading, text and picture caption
     with their texts;
@@ -42,7 +42,7 @@ def skip(reason):
 
 def check_tools():
     if not os.environ.get("DISPLAY"):
-        skip("no X display (run through xvfb-run)")
+        skip("no X display (run through tests/e2e/with-xvfb.sh)")
     if not shutil.which("dbus-daemon"):
         skip("dbus-daemon is not installed (package dbus-daemon)")
     if not os.access(LAUNCHER, os.X_OK):

@@ -56,7 +56,7 @@ class TestPreviewEndToEnd : public QObject {
 private slots:
     void initTestCase() {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server (run through xvfb-run)");
+            QSKIP("needs an X server (run through tests/e2e/with-xvfb.sh)");
         if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
             QSKIP("xwininfo is not installed");
         QVERIFY(dir.isValid());

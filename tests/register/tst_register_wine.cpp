@@ -110,6 +110,14 @@ private slots:
                                QStringLiteral("-o"), program});
         QVERIFY2(built.exitCode == 0, qPrintable(built.output));
 
+        // One Wine server serves the whole test: by default it ends a few seconds after its last
+        // program, and on a busy machine a program started just then cannot reach it. The prefix
+        // is made in full before anything runs in it.
+        QVERIFY(QDir().mkpath(QString::fromLocal8Bit(qgetenv("WINEPREFIX"))));
+        QCOMPARE(runTool(wineserver, {QStringLiteral("-p")}).exitCode, 0);
+        const ToolResult booted = runTool(wine, {QStringLiteral("wineboot"), QStringLiteral("-i")});
+        QVERIFY2(booted.exitCode == 0, qPrintable(booted.output));
+
         // Twice: the second run overwrites the values with the same ones.
         for (int run = 1; run <= 2; ++run) {
             const ToolResult registered = runTool(wine, {program});
