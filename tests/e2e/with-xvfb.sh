@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs a command on an X server of its own (Xvfb). The server picks a free display number itself
 # (-displayfd), so runs side by side never fight over one, as xvfb-run -a can when two start at
-# once or another system on the machine uses the same numbers.
+# once or another system on the machine uses the same numbers. The server does not reset when its
+# last client leaves (-noreset): a client that comes just then would find no server to talk to.
 set -u
 ready=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$ready" 2>/dev/null &
 server=$!
 tries=0
 while [ ! -s "$ready" ]; do
