@@ -2,7 +2,6 @@
 // document, the window's Undo and Redo with their keys, and the title that follows the steps.
 #include "frmDesignUnit.h"
 
-#include "app.h"
 #include "util.h"
 
 #include <QAction>
@@ -45,9 +44,7 @@ void TfrmDesign::createEditActions() {
     for (const auto& [action, handler] : actions) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action); // the keys work anywhere in the window
-        connect(action, &QAction::triggered, this, [this, handler = handler] {
-            qorlith::runReported([this, handler] { (this->*handler)(); });
-        });
+        connect(action, &QAction::triggered, this, reported(handler));
     }
     updateEditActions();
 }

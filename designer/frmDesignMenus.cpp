@@ -2,8 +2,6 @@
 // after what they act on and enabled as the commands would run, then Undo and Redo.
 #include "frmDesignUnit.h"
 
-#include "app.h"
-
 #include <QListWidget>
 #include <QMenu>
 #include <QTreeWidget>
@@ -27,9 +25,7 @@ void TfrmDesign::createPopupMenus() {
             QAction* action = menu->addAction(entry.text);
             action->setObjectName(QLatin1String(entry.name));
             this->*entry.field = action;
-            connect(action, &QAction::triggered, this, [this, handler = entry.handler] {
-                qorlith::runReported([this, handler] { (this->*handler)(); });
-            });
+            connect(action, &QAction::triggered, this, reported(entry.handler));
             if (std::count(separatorsAfter.begin(), separatorsAfter.end(), index++))
                 menu->addSeparator();
         }

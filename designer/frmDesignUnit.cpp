@@ -215,9 +215,7 @@ void TfrmDesign::createControls() {
         {cmdListDelete, &TfrmDesign::cmdListDeleteClick},
     };
     for (const auto& [button, handler] : commands)
-        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
-            qorlith::runReported([this, handler] { (this->*handler)(); });
-        });
+        connect(button, &QToolButton::clicked, this, reported(handler));
 
     // The file commands' usual keys, on the whole window.
     const std::pair<QKeySequence, void (TfrmDesign::*)()> keys[] = {
@@ -228,10 +226,11 @@ void TfrmDesign::createControls() {
         {QKeySequence(Qt::Key_F5), &TfrmDesign::cmdFileRunClick},
     };
     for (const auto& [sequence, handler] : keys)
-        connect(new QShortcut(sequence, this), &QShortcut::activated, this,
-                [this, handler = handler] {
-                    qorlith::runReported([this, handler] { (this->*handler)(); });
-                });
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this, reported(handler));
+}
+
+std::function<void()> TfrmDesign::reported(void (TfrmDesign::*handler)()) {
+    return [this, handler] { qorlith::runReported([this, handler] { (this->*handler)(); }); };
 }
 
 void TfrmDesign::FormCreate() {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QAbstractItemView;
@@ -187,6 +188,8 @@ protected:
 
 private:
     friend class EditStep;
+    // A slot that runs `handler` with its errors reported next to it, not unwound through Qt.
+    std::function<void()> reported(void (TfrmDesign::*handler)());
     // The open command, from the prompt on; `chosen` stands for the open dialog when given.
     void openDocument(const std::optional<QString>& chosen);
     // The title after a step was undone or redone: the one of the clean state, or modified.
