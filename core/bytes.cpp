@@ -8,6 +8,7 @@
 #include <new>
 
 #ifdef __linux__
+#include <fcntl.h>
 #include <sys/mman.h>
 #endif
 
@@ -129,6 +130,17 @@ bool AtomicFileWriter::write(QByteArrayView bytes) {
             return fail(file_->errorString());
         done += piece;
     }
+    written_ += bytes.size();
+#ifdef __linux__
+    // Starts writing the data out to disk as it comes, so that the sync at the commit finds
+    // little left to do. Only a hint: the commit's sync is what makes the data safe.
+    constexpr qint64 kWriteBehind = qint64(8) << 20;
+    if (written_ - writtenBehind_ >= kWriteBehind) {
+        sync_file_range(file_->handle(), writtenBehind_, written_ - writtenBehind_,
+                        SYNC_FILE_RANGE_WRITE);
+        writtenBehind_ = written_;
+    }
+#endif
     return true;
 }
 

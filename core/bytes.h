@@ -102,6 +102,8 @@ private:
     QString path_;
     QString error_;
     std::unique_ptr<QSaveFile> file_;
+    qint64 written_ = 0;
+    qint64 writtenBehind_ = 0; // bytes handed to the disk's write-back so far
 };
 
 } // namespace qorlith
