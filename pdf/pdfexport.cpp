@@ -4,7 +4,12 @@
 #include "pdfrender.h"
 
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace qorlith::pdf {
 
@@ -37,12 +42,13 @@ Expected expectedSize(const DocumentModel& doc) {
     return e;
 }
 
-// Counts bytes across both passes, tells the caller now and then and remembers a cancel.
+// Counts bytes across both passes, tells the caller now and then and remembers a cancel. Only
+// the calling thread adds; the parts drawn on other threads count into `elsewhere`, taken in here.
 class Meter {
 public:
     Meter(const ProgressFn& progress, qint64 total) : progress_(progress), total_(total) {}
     bool add(qint64 bytes) {
-        done_ += bytes;
+        done_ += bytes + elsewhere.exchange(0);
         if (progress_ && !cancelled_ && done_ - reported_ >= kReportEvery) {
             reported_ = done_;
             cancelled_ = !progress_(qMin(done_, total_), total_);
@@ -50,6 +56,7 @@ public:
         return !cancelled_;
     }
     bool cancelled() const { return cancelled_; }
+    std::atomic<qint64> elsewhere{0};
 
 private:
     const ProgressFn& progress_;
@@ -74,6 +81,81 @@ ExportResult failed(const QString& why) {
     return {ExportStatus::Failed, why};
 }
 
+// How many parts to draw at the same time: one per core, at least two so that joining is always
+// the path taken, and few enough that each part stays large.
+int partCount() {
+    return int(qBound(2u, std::thread::hardware_concurrency(), 4u));
+}
+
+struct Drawn {
+    QList<QByteArray> parts;
+    QList<LinkArea> links;
+    QList<OutlineItem> outline;
+    bool ok = true;
+};
+
+// Draws the parts, the first on this thread (which also reports progress) and the others each on
+// a thread of its own. A cancel or a failure stops all of them.
+Drawn drawParts(const DocumentModel& doc, const QString& title, Meter& meter) {
+    const QList<PartPlan> plan = planParts(doc, partCount());
+    Drawn drawn;
+    // Declared before the threads, which are waited for (also on an exception) before these go.
+    std::vector<QByteArray> bytes(std::size_t(plan.size()));
+    std::atomic<bool> stop{false};
+    std::vector<std::future<RenderResult>> others;
+    for (qsizetype i = 1; i < plan.size(); ++i) {
+        others.push_back(std::async(std::launch::async, [&, i] {
+            QByteArray* out = &bytes[std::size_t(i)];
+            const WriteFn write = [&, out](QByteArrayView piece) {
+                *out += piece;
+                meter.elsewhere += piece.size();
+                return !stop.load();
+            };
+            RenderResult result = renderPart(doc, title, plan[i], write);
+            if (!result.ok)
+                stop = true;
+            return result;
+        }));
+    }
+    QList<RenderResult> results{renderPart(doc, title, plan[0], [&](QByteArrayView piece) {
+        bytes[0] += piece;
+        if (meter.add(piece.size()) && !stop.load())
+            return true;
+        stop = true;
+        return false;
+    })};
+    if (!results[0].ok)
+        stop = true;
+    for (std::future<RenderResult>& other : others) {
+        // Progress and cancelling go on while the other parts finish.
+        while (other.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            if (!meter.add(0))
+                stop = true;
+        }
+        results.append(other.get());
+    }
+    for (QByteArray& part : bytes)
+        drawn.parts.append(std::move(part));
+    // Pages are counted across the parts; each section's first page is known now.
+    QList<int> sectionPage;
+    int offset = 0;
+    for (const RenderResult& result : results) {
+        drawn.ok = drawn.ok && result.ok;
+        for (qsizetype k = 0; k < result.sectionPages.size(); ++k) {
+            sectionPage.append(offset + result.sectionPages[k]);
+            drawn.outline.append({result.titles[k], offset + result.sectionPages[k]});
+        }
+        offset += result.pages;
+    }
+    for (LinkArea link : results[0].links) {
+        if (link.section < 0 || link.section >= sectionPage.size())
+            continue;
+        link.targetPage = sectionPage[link.section];
+        drawn.links.append(link);
+    }
+    return drawn;
+}
+
 } // namespace
 
 QString documentName(const QString& documentPath) {
@@ -91,19 +173,15 @@ ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QSt
     if (!out.open())
         return failed(out.errorString());
     // The drawn pages hold no picture data; they stay in memory for the final pass.
-    QByteArray drawn;
-    const RenderResult rendered = renderDocument(doc, title, [&](QByteArrayView bytes) {
-        drawn += bytes;
-        return meter.add(bytes.size());
-    });
+    const Drawn drawn = drawParts(doc, title, meter);
     if (meter.cancelled())
         return {ExportStatus::Cancelled, {}};
-    if (!rendered.ok)
+    if (!drawn.ok)
         return failed(QStringLiteral("the pages could not be drawn"));
 
     QString finishError;
     const bool finished = finishPdf(
-        drawn, doc, rendered.links,
+        drawn.parts, doc, drawn.links, drawn.outline,
         [&](QByteArrayView bytes) {
             return inPieces(bytes, meter, [&](QByteArrayView piece) { return out.write(piece); });
         },

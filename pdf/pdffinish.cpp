@@ -8,7 +8,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <set>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace qorlith::pdf {
@@ -65,6 +66,19 @@ QPDFObjectHandle numbers(std::initializer_list<double> values) {
     return array;
 }
 
+// Gives the image a picture's stored bytes.
+void fillPicture(QPDFObjectHandle& image, const SharedBytes& data) {
+    image.replaceStreamData(
+        [data](Pipeline* out) {
+            out->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+            out->finish();
+        },
+        QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+    JpegFrame frame;
+    if (readJpegFrame(data.view(), frame) && frame.components == 4 && frame.adobe)
+        image.getDict().replaceKey("/Decode", numbers({1, 0, 1, 0, 1, 0, 1, 0}));
+}
+
 // The slot a placeholder names, or -1 when the data is no placeholder.
 int placeholderSlot(QByteArrayView data) {
     // SOI, then the comment segment: FF FE, its length, the text.
@@ -84,31 +98,40 @@ int placeholderSlot(QByteArrayView data) {
 }
 
 // Replaces every placeholder by its picture's stored bytes, handed to the writer as they are.
-// Adobe's CMYK JPEGs hold their values inverted; PDF readers show them right only with a decode
-// array that inverts them back.
+// Each part drew its own placeholder of a picture it shows; all pages are pointed at the first, so
+// the picture is stored once. Adobe's CMYK JPEGs hold their values inverted; PDF readers show them
+// right only with a decode array that inverts them back.
 void putPicturesInPlace(std::vector<QPDFPageObjectHelper>& pages, const DocumentModel& doc) {
-    std::set<QPDFObjGen> seen;
+    std::map<QPDFObjGen, QPDFObjectHandle> chosen; // each placeholder: the image that stands for it
+    std::map<int, QPDFObjectHandle> bySlot;
     for (QPDFPageObjectHelper& page : pages) {
         for (auto& [name, image] : page.getImages()) {
-            if (!seen.insert(image.getObjGen()).second)
-                continue;
-            const std::shared_ptr<Buffer> raw = image.getRawStreamData();
-            const int slot = placeholderSlot(QByteArrayView(
-                reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())));
-            if (slot < 0 || slot >= doc.Pictures.size())
-                throw std::runtime_error("a picture placeholder names no picture");
-            const SharedBytes data = doc.Pictures[slot].jpegData();
-            image.replaceStreamData(
-                [data](Pipeline* out) {
-                    out->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-                    out->finish();
-                },
-                QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
-            JpegFrame frame;
-            if (readJpegFrame(data.view(), frame) && frame.components == 4 && frame.adobe)
-                image.getDict().replaceKey("/Decode", numbers({1, 0, 1, 0, 1, 0, 1, 0}));
+            auto known = chosen.find(image.getObjGen());
+            if (known == chosen.end()) {
+                const std::shared_ptr<Buffer> raw = image.getRawStreamData();
+                const int slot = placeholderSlot(QByteArrayView(
+                    reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())));
+                if (slot < 0 || slot >= doc.Pictures.size())
+                    throw std::runtime_error("a picture placeholder names no picture");
+                auto [first, isNew] = bySlot.emplace(slot, image);
+                known = chosen.emplace(image.getObjGen(), first->second).first;
+                if (isNew)
+                    fillPicture(image, doc.Pictures[slot].jpegData());
+            }
+            if (known->second.getObjGen() != image.getObjGen())
+                page.getAttribute("/Resources", false)
+                    .getKey("/XObject")
+                    .replaceKey(name, known->second);
         }
     }
+}
+
+// A destination showing the whole page.
+QPDFObjectHandle fitPage(QPDFPageObjectHelper& page) {
+    QPDFObjectHandle destination = QPDFObjectHandle::newArray();
+    destination.appendItem(page.getObjectHandle());
+    destination.appendItem(QPDFObjectHandle::newName("/Fit"));
+    return destination;
 }
 
 void addLinks(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages, const QList<LinkArea>& links) {
@@ -117,32 +140,80 @@ void addLinks(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages, const QList<L
         if (link.page < 0 || link.page >= count || link.targetPage < 0 || link.targetPage >= count)
             continue;
         QPDFObjectHandle page = pages[std::size_t(link.page)].getObjectHandle();
-        QPDFObjectHandle destination = QPDFObjectHandle::newArray();
-        destination.appendItem(pages[std::size_t(link.targetPage)].getObjectHandle());
-        destination.appendItem(QPDFObjectHandle::newName("/Fit"));
         QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
         annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
         annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
         annotation.replaceKey("/Rect", numbers({link.left, link.bottom, link.right, link.top}));
         annotation.replaceKey("/Border", numbers({0, 0, 0}));
-        annotation.replaceKey("/Dest", destination);
+        annotation.replaceKey("/Dest", fitPage(pages[std::size_t(link.targetPage)]));
         if (!page.getKey("/Annots").isArray())
             page.replaceKey("/Annots", QPDFObjectHandle::newArray());
         page.getKey("/Annots").appendItem(pdf.makeIndirectObject(annotation));
     }
 }
 
+// One top-level bookmark per item, in order.
+void addOutline(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages,
+                const QList<OutlineItem>& outline) {
+    const int count = int(pages.size());
+    QPDFObjectHandle root = QPDFObjectHandle::newDictionary();
+    root.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+    root = pdf.makeIndirectObject(root);
+    QPDFObjectHandle previous;
+    int added = 0;
+    for (const OutlineItem& item : outline) {
+        if (item.page < 0 || item.page >= count)
+            continue;
+        QPDFObjectHandle entry = QPDFObjectHandle::newDictionary();
+        entry.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(item.title.toStdString()));
+        entry.replaceKey("/Parent", root);
+        entry.replaceKey("/Dest", fitPage(pages[std::size_t(item.page)]));
+        entry = pdf.makeIndirectObject(entry);
+        if (previous.isInitialized()) {
+            previous.replaceKey("/Next", entry);
+            entry.replaceKey("/Prev", previous);
+        } else {
+            root.replaceKey("/First", entry);
+        }
+        previous = entry;
+        ++added;
+    }
+    if (added == 0)
+        return;
+    root.replaceKey("/Last", previous);
+    root.replaceKey("/Count", QPDFObjectHandle::newInteger(added));
+    pdf.getRoot().replaceKey("/Outlines", root);
+}
+
 } // namespace
 
-bool finishPdf(const QByteArray& drawn, const DocumentModel& doc, const QList<LinkArea>& links,
-               const SinkFn& sink, QString* error) {
+bool finishPdf(const QList<QByteArray>& parts, const DocumentModel& doc,
+               const QList<LinkArea>& links, const QList<OutlineItem>& outline, const SinkFn& sink,
+               QString* error) {
     try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile("drawn pages", drawn.constData(), std::size_t(drawn.size()));
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        if (parts.isEmpty())
+            throw std::runtime_error("no pages were drawn");
+        // The first part is the file written; the others' pages are copied into it. Their data
+        // is read from them while writing, so they stay open until then.
+        auto open = [](const QByteArray& drawn) {
+            auto pdf = std::make_unique<QPDF>();
+            pdf->setSuppressWarnings(true);
+            pdf->processMemoryFile("drawn pages", drawn.constData(), std::size_t(drawn.size()));
+            return pdf;
+        };
+        std::vector<std::unique_ptr<QPDF>> opened;
+        for (const QByteArray& drawn : parts)
+            opened.push_back(open(drawn));
+        QPDF& pdf = *opened.front();
+        QPDFPageDocumentHelper document(pdf);
+        for (std::size_t i = 1; i < opened.size(); ++i) {
+            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*opened[i]).getAllPages())
+                document.addPage(page, false);
+        }
+        std::vector<QPDFPageObjectHelper> pages = document.getAllPages();
         putPicturesInPlace(pages, doc);
         addLinks(pdf, pages, links);
+        addOutline(pdf, pages, outline);
         SinkPipeline out(sink);
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&out);

@@ -1,7 +1,8 @@
 #pragma once
-// The second pass over the PDF that cairo drew, with qpdf: puts each picture's stored JPEG bytes
-// in place of its placeholder, adds what cairo 1.16 cannot write soundly (the contents entries'
-// links, the decode arrays of Adobe CMYK pictures) and writes the final file.
+// The second pass over the PDFs that cairo drew, with qpdf: joins the drawn parts, puts each
+// picture's stored JPEG bytes in place of its placeholders (once, however often it is shown), adds
+// the outline and what cairo 1.16 cannot write soundly (the contents entries' links, the decode
+// arrays of Adobe CMYK pictures) and writes the final file.
 #include "pdfrender.h"
 
 #include <QString>
@@ -12,8 +13,16 @@ namespace qorlith::pdf {
 // Receives the final file's bytes in order; returning false stops the pass.
 using SinkFn = std::function<bool(QByteArrayView)>;
 
+// A bookmark: a section's title (UTF-8) and its first page, counted from 0.
+struct OutlineItem {
+    QByteArray title;
+    int page = 0;
+};
+
+// `parts` are the drawn PDFs in page order; link and outline pages count across all of them.
 // False when the pass failed or was stopped; `error` then says why (empty when stopped).
-bool finishPdf(const QByteArray& drawn, const DocumentModel& doc, const QList<LinkArea>& links,
-               const SinkFn& sink, QString* error);
+bool finishPdf(const QList<QByteArray>& parts, const DocumentModel& doc,
+               const QList<LinkArea>& links, const QList<OutlineItem>& outline, const SinkFn& sink,
+               QString* error);
 
 } // namespace qorlith::pdf

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -136,8 +137,8 @@ std::size_t largestStandIn(const DocumentModel& doc) {
 
 class Renderer {
 public:
-    Renderer(const DocumentModel& doc, const WriteFn& write)
-        : doc_(doc), write_(write), blank_(largestStandIn(doc)) {
+    Renderer(const DocumentModel& doc, const PartPlan& plan, const WriteFn& write)
+        : doc_(doc), plan_(plan), write_(write), blank_(largestStandIn(doc)) {
         surface_.reset(cairo_pdf_surface_create_for_stream(&Renderer::writeChunk, this, kPageWidth,
                                                            kPageHeight));
         cr_.reset(cairo_create(surface_.get()));
@@ -156,13 +157,16 @@ public:
     }
 
     RenderResult run(const QString& title) {
-        const QByteArray utf8Title = layoutText(title);
-        cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE,
-                                       utf8Title.constData());
-        drawContents(utf8Title);
-        for (qsizetype i = 0; i < doc_.SectionTitles.size() && ok(); ++i)
+        if (plan_.contents) {
+            const QByteArray utf8Title = layoutText(title);
+            cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE,
+                                           utf8Title.constData());
+            drawContents(utf8Title);
+        }
+        for (qsizetype i = plan_.first; i < plan_.end && ok(); ++i)
             drawSection(i);
         cairo_show_page(cr_.get());
+        result_.pages = page_ + 1;
         const bool drawn = ok();
         cr_.reset();
         cairo_surface_finish(surface_.get());
@@ -188,6 +192,13 @@ private:
         cairo_show_page(cr_.get());
         ++page_;
         y_ = kTop;
+    }
+
+    // A new page for a section, unless the part has drawn nothing yet.
+    void sectionPage() {
+        if (drawn_)
+            newPage();
+        drawn_ = true;
     }
 
     // The layout of a style, made once and reused with each text set in it: the font, width,
@@ -237,7 +248,7 @@ private:
             pango_cairo_show_layout_line(cr_.get(), pango_layout_iter_get_line_readonly(it));
             y_ = lineTop + height;
             if (first) {
-                area = {page_, 0, x, kPageHeight - y_, x, kPageHeight - lineTop};
+                area = {page_, 0, 0, x, kPageHeight - y_, x, kPageHeight - lineTop};
                 first = false;
             }
             if (page_ == area.page) {
@@ -251,14 +262,16 @@ private:
     }
 
     void drawContents(const QByteArray& title) {
+        drawn_ = true;
         drawText(title, kDocumentTitle);
         y_ += 3 * kGap;
-        // Section i starts on page 1 + its contents pages + the pages of the sections before it;
-        // those are known only after drawing, so the targets are filled in as sections are drawn.
+        // Where each section starts is known only once all parts are drawn; the entries name the
+        // section, and the export fills in the target pages.
         for (qsizetype i = 0; i < doc_.SectionTitles.size(); ++i) {
             y_ += kGap / 2;
             LinkArea entry =
                 drawText(layoutText(fromCp1251(doc_.SectionTitles[i])), kContentsEntry);
+            entry.section = i;
             entry.left = kMargin; // the whole width, so that an empty title can be clicked too
             entry.right = kMargin + kTextWidth;
             result_.links.append(entry);
@@ -266,12 +279,10 @@ private:
     }
 
     void drawSection(qsizetype i) {
-        newPage();
-        result_.links[i].targetPage = page_;
+        sectionPage();
         const QByteArray title = layoutText(fromCp1251(doc_.SectionTitles[i]));
-        const QByteArray destination = "page=" + QByteArray::number(page_ + 1);
-        cairo_pdf_surface_add_outline(surface_.get(), CAIRO_PDF_OUTLINE_ROOT, title.constData(),
-                                      destination.constData(), cairo_pdf_outline_flags_t(0));
+        result_.sectionPages.append(page_);
+        result_.titles.append(title);
         drawText(title, kSectionTitle);
         y_ += 2 * kGap;
         const QList<DocumentItem> none;
@@ -371,6 +382,7 @@ private:
     }
 
     const DocumentModel& doc_;
+    const PartPlan plan_;
     const WriteFn& write_;
     bool writeOk_ = true;
     BlankPixels blank_;
@@ -383,12 +395,45 @@ private:
     RenderResult result_;
     int page_ = 0;
     double y_ = kTop;
+    bool drawn_ = false; // whether the part has drawn anything yet
 };
 
 } // namespace
 
-RenderResult renderDocument(const DocumentModel& doc, const QString& title, const WriteFn& write) {
-    Renderer renderer(doc, write);
+QList<PartPlan> planParts(const DocumentModel& doc, int parts) {
+    // Rough drawing work: a page's worth per section, and the text each item sets.
+    const qsizetype count = doc.SectionTitles.size();
+    std::vector<qint64> work(std::size_t(count), 0);
+    qint64 total = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        qint64 w = 400 + doc.SectionTitles[i].size();
+        if (i < doc.SectionItems.size()) {
+            for (const DocumentItem& item : doc.SectionItems[i]) {
+                if (item.kind == ikHeader || item.kind == ikText || item.kind == ikPicture)
+                    w += 100 + item.caption.size();
+            }
+        }
+        work[std::size_t(i)] = w;
+        total += w + 60 + doc.SectionTitles[i].size(); // its contents entry too
+    }
+    const int wanted = int(qBound<qsizetype>(1, qsizetype(parts), qMax<qsizetype>(count, 1)));
+    QList<PartPlan> plan{{0, 0, true}};
+    qint64 done = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        done += 60 + doc.SectionTitles[i].size(); // the contents go with the first part
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint64 share = total * plan.size() / wanted;
+        if (plan.last().end > plan.last().first && done >= share && plan.size() < wanted)
+            plan.append({i, i, false});
+        done += work[std::size_t(i)];
+        plan.last().end = i + 1;
+    }
+    return plan;
+}
+
+RenderResult renderPart(const DocumentModel& doc, const QString& title, const PartPlan& plan,
+                        const WriteFn& write) {
+    Renderer renderer(doc, plan, write);
     return renderer.run(title);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Draws a document onto A4 pages with cairo's PDF surface and Pango: a contents page, then one
-// run of pages per section. Each picture goes in as a placeholder: a JPEG frame header of the
-// picture's size and colours with a comment naming its slot, which the final pass (pdffinish.h)
-// replaces by the stored bytes. So the pictures' data is neither decoded nor written twice.
+// run of pages per section. Large documents are drawn in parts, one per processor core, each into
+// a PDF of its own, which the final pass joins. Each picture goes in as a placeholder: a JPEG frame
+// header of the picture's size and colours with a comment naming its slot, which the final pass
+// (pdffinish.h) replaces by the stored bytes. So the pictures' data is neither decoded nor written
+// twice.
 #include "coreUnit.h"
 
 #include <QByteArrayView>
@@ -14,14 +16,29 @@ namespace qorlith::pdf {
 
 // A clickable area of a contents entry, in PDF units (origin at the page's bottom left).
 struct LinkArea {
-    int page = 0;       // the contents page holding the entry, counted from 0
-    int targetPage = 0; // the first page of the section, counted from 0
+    int page = 0;          // the contents page holding the entry, counted from 0
+    qsizetype section = 0; // the section it leads to
+    int targetPage = 0;    // the first page of that section, counted from 0 (set once known)
     double left = 0, bottom = 0, right = 0, top = 0;
 };
 
+// A run of sections drawn together into a PDF of its own; the first run also draws the contents.
+// The runs are drawn at the same time and joined by the final pass.
+struct PartPlan {
+    qsizetype first = 0, end = 0; // sections [first, end)
+    bool contents = false;
+};
+
+// Splits the sections into at most `parts` runs of about equal drawing work, the contents
+// counted with the first. There is always at least one run, and it draws the contents.
+QList<PartPlan> planParts(const DocumentModel& doc, int parts);
+
 struct RenderResult {
     bool ok = false;
-    QList<LinkArea> links;
+    int pages = 0;
+    QList<LinkArea> links;    // the contents entries, when the part drew the contents
+    QList<int> sectionPages;  // the first page of each of the part's sections, from 0
+    QList<QByteArray> titles; // each of the part's section titles, as UTF-8
 };
 
 // The comment that opens a placeholder, followed by the slot number in decimal.
@@ -30,7 +47,9 @@ inline constexpr char kPlaceholderComment[] = "qorlith picture ";
 // Receives the PDF bytes in order; returning false stops the drawing.
 using WriteFn = std::function<bool(QByteArrayView)>;
 
-// `title` is the document's name: the contents page's heading and the PDF's title.
-RenderResult renderDocument(const DocumentModel& doc, const QString& title, const WriteFn& write);
+// Draws one run of sections. `title` is the document's name: the contents page's heading and the
+// PDF's title. Pages are counted from the part's own first page.
+RenderResult renderPart(const DocumentModel& doc, const QString& title, const PartPlan& plan,
+                        const WriteFn& write);
 
 } // namespace qorlith::pdf

@@ -5,6 +5,7 @@
 #include "jpegfixtures.h"
 #include "pdfcheck.h"
 #include "pdfexport.h"
+#include "pdfrender.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -66,6 +67,95 @@ private slots:
         QCOMPARE(firstPageLinkTargets(out), (QList<int>{2, 3, 4}));
         QCOMPARE(fontsNotEmbedded(out), QStringList());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.pdf"});
+    }
+
+    // Sections are drawn in parts at the same time and joined: the pages follow on without a gap,
+    // bookmarks and links lead across the joins, and a picture shown in several parts is stored
+    // once.
+    void partsJoinSeamlessly() {
+        const QList<QByteArray> jpegs{makeJpeg(64, 48, Qt::red), makeJpeg(48, 64, Qt::blue),
+                                      makeJpeg(30, 30, Qt::green, JpegKind::Cmyk)};
+        QList<QPair<DocText, QList<DocumentItem>>> sections;
+        QList<OutlineEntry> expectedOutline;
+        QList<int> expectedTargets;
+        QString expectedText = QStringLiteral("Части ");
+        QString sectionsText;
+        for (int i = 0; i < 12; ++i) {
+            const DocText title = cp("Раздел ") + DocText::number(i);
+            sections.append({title,
+                             {{ikText, cp("Текст ") + DocText::number(i), 0},
+                              {ikPicture, cp("Подпись"), i % 3}}});
+            expectedOutline.append({fromCp1251(title), i + 2});
+            expectedTargets.append(i + 2);
+            expectedText += fromCp1251(title) + QLatin1Char(' ');
+            sectionsText += QStringLiteral(" %1 Текст %2 Подпись").arg(fromCp1251(title)).arg(i);
+        }
+        QList<Picture> pictures;
+        for (const QByteArray& jpeg : jpegs)
+            pictures.append(picture(jpeg));
+        const DocumentModel doc = makeDoc(sections, pictures);
+        QVERIFY(pdf::planParts(doc, 2).size() == 2);
+        const QString out = dir_.filePath(QStringLiteral("parts.pdf"));
+        QCOMPARE(pdf::exportPdf(doc, QStringLiteral("Части"), out).status, pdf::ExportStatus::Ok);
+        QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(pageCount(out), 13);
+        QCOMPARE(outline(out), expectedOutline);
+        QCOMPARE(firstPageLinkTargets(out), expectedTargets);
+        QCOMPARE(pdfTitle(out), QStringLiteral("Части"));
+        QCOMPARE(fontsNotEmbedded(out), QStringList());
+        const QString text = pdfText(out);
+        expectedText = collapsedWhitespace(expectedText + sectionsText.mid(1));
+        QVERIFY2(text == expectedText, qPrintable(text + QLatin1Char('\n') + expectedText));
+        const QList<QByteArray> images = pdfImages(out);
+        QCOMPARE(images.size(), 12);
+        for (int i = 0; i < images.size(); ++i)
+            QVERIFY2(images[i] == jpegs[i % 3], qPrintable(QStringLiteral("image %1").arg(i)));
+        const QList<int> objects = imageObjects(out);
+        QCOMPARE(QSet<int>(objects.begin(), objects.end()).size(), 3);
+        for (int i = 3; i < objects.size(); ++i)
+            QCOMPARE(objects[i], objects[i % 3]);
+    }
+
+    // The split covers every section once, in order, the contents with the first part, and
+    // shares the work out so that the parts can finish together.
+    void partsShareTheWork_data() {
+        QTest::addColumn<int>("sections");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<int>("expectedParts");
+        QTest::newRow("empty document") << 0 << 2 << 1;
+        QTest::newRow("one section") << 1 << 4 << 1;
+        QTest::newRow("two sections") << 2 << 2 << 2;
+        QTest::newRow("three sections, four parts") << 3 << 4 << 3;
+        QTest::newRow("many sections, two parts") << 1000 << 2 << 2;
+        QTest::newRow("many sections, four parts") << 1000 << 4 << 4;
+        QTest::newRow("one part asked for") << 50 << 1 << 1;
+    }
+    void partsShareTheWork() {
+        QFETCH(int, sections);
+        QFETCH(int, parts);
+        QFETCH(int, expectedParts);
+        QList<QPair<DocText, QList<DocumentItem>>> list;
+        for (int i = 0; i < sections; ++i)
+            list.append({cp("Раздел"), {{ikText, DocText(200, 'x'), 0}}});
+        const QList<pdf::PartPlan> plan = pdf::planParts(makeDoc(list), parts);
+        QCOMPARE(plan.size(), expectedParts);
+        QVERIFY(plan[0].contents);
+        qsizetype next = 0;
+        for (const pdf::PartPlan& part : plan) {
+            QCOMPARE(part.first, next);
+            QVERIFY(part.end > part.first || sections == 0);
+            QCOMPARE(part.contents, &part == &plan[0]);
+            next = part.end;
+        }
+        QCOMPARE(next, qsizetype(sections));
+        if (sections >= 1000) {
+            // Equal sections: the first part, which draws the contents too, takes fewer of them,
+            // and no part takes more than its share by much.
+            QVERIFY(plan[0].end - plan[0].first < plan[1].end - plan[1].first);
+            for (const pdf::PartPlan& part : plan)
+                QVERIFY2(part.end - part.first <= 1.1 * sections / parts,
+                         qPrintable(QString::number(part.end - part.first)));
+        }
     }
 
     void textIsTheDocumentsText() {
@@ -168,14 +258,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("folder missing") << "missing/out.pdf" << false << false;
-        QTest::newRow("read-only file") << "old.pdf" << true << false;
-        QTest::newRow("cancelled") << "old.pdf" << false << true;
+        QTest::addColumn<int>("textSections"); // sections of text after the picture's
+        QTest::newRow("folder missing") << "missing/out.pdf" << false << false << 0;
+        QTest::newRow("read-only file") << "old.pdf" << true << false << 0;
+        QTest::newRow("cancelled") << "old.pdf" << false << true << 0;
+        // Enough pages that the cancel comes while the parts are still being drawn.
+        QTest::newRow("cancelled while drawing") << "old.pdf" << false << true << 400;
     }
     void failedWriteKeepsTheOldFile() {
         QFETCH(QString, name);
         QFETCH(bool, readOnly);
         QFETCH(bool, cancel);
+        QFETCH(int, textSections);
         QTemporaryDir dir;
         const QString out = dir.filePath(name);
         const QByteArray old("old contents");
@@ -184,8 +278,11 @@ private slots:
             if (readOnly)
                 QFile::setPermissions(out, QFile::ReadOwner);
         }
-        const DocumentModel doc = makeDoc({{cp("Большая"), {{ikPicture, cp("шум"), 0}}}},
-                                          {picture(makeNoiseJpeg(1200, 1000))});
+        QList<QPair<DocText, QList<DocumentItem>>> sections{
+            {cp("Большая"), {{ikPicture, cp("шум"), 0}}}};
+        for (int i = 0; i < textSections; ++i)
+            sections.append({cp("Текст"), {{ikText, cp("Слово ").repeated(200), 0}}});
+        const DocumentModel doc = makeDoc(sections, {picture(makeNoiseJpeg(1200, 1000))});
         int reports = 0;
         const pdf::ExportResult result =
             pdf::exportPdf(doc, QStringLiteral("x"), out, [&](qint64, qint64) {
