@@ -11,12 +11,41 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #endif
+#ifdef __unix__
+#include <cerrno>
+#include <thread>
+#include <unistd.h>
+#endif
 
 namespace qorlith {
 
 namespace {
 constexpr std::size_t kHugePage = 2u << 20;
+
+#ifdef __unix__
+// Files from this size on are read in two halves at once.
+constexpr qint64 kReadInHalves = qint64(32) << 20;
+
+// Reads `length` bytes from `offset` on, up to the end of the file; gives how many were read, and
+// sets `error` to errno on a failure.
+std::size_t readRange(int fd, char* to, std::size_t offset, std::size_t length, int* error) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = pread(fd, to + done, length - done, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return done;
+        }
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    return done;
 }
+#endif
+} // namespace
 
 std::shared_ptr<ByteBuffer> ByteBuffer::allocate(std::size_t size) {
     std::shared_ptr<ByteBuffer> buffer(new ByteBuffer);
@@ -80,6 +109,32 @@ std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* er
         return nullptr;
     }
     auto buffer = ByteBuffer::allocate(std::size_t(size));
+#ifdef __unix__
+    if (size >= kReadInHalves) {
+        // The second half is read on another thread at the same time: reading into fresh memory
+        // costs as much in first touching it as in copying, and both then go on two cores.
+        const int fd = file.handle();
+        const std::size_t half = std::size_t(size) / 2;
+        std::size_t second = 0;
+        int secondError = 0;
+        std::thread other([&] {
+            second =
+                readRange(fd, buffer->data() + half, half, std::size_t(size) - half, &secondError);
+        });
+        int firstError = 0;
+        const std::size_t first = readRange(fd, buffer->data(), 0, half, &firstError);
+        other.join();
+        if (firstError || secondError) {
+            if (error)
+                *error =
+                    QString::fromLocal8Bit(std::strerror(firstError ? firstError : secondError));
+            return nullptr;
+        }
+        // A file that shrank while being read: take what is there.
+        buffer->truncate(first < half ? first : half + second);
+        return buffer;
+    }
+#endif
     std::size_t done = 0;
     while (done < std::size_t(size)) {
         const qint64 n = file.read(buffer->data() + done, size - qint64(done));

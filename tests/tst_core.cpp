@@ -1,4 +1,5 @@
 // The document model, the file format and the picture type.
+#include "bytes.h"
 #include "coreUnit.h"
 #include "cp1251.h"
 #include "documentbytes.h"
@@ -319,6 +320,30 @@ private slots:
         QCOMPARE(toCp1251(QStringLiteral("Ёжик")), QByteArray("\xa8\xe6\xe8\xea"));
         QVERIFY(!isCp1251(QStringLiteral("日本")));
         QCOMPARE(keepCp1251(QStringLiteral("a日b")), QStringLiteral("ab"));
+    }
+
+    // Large files are read in two halves at once; every byte must land in its place.
+    void wholeFileReadsBackByteForByte_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::newRow("empty") << qsizetype(0);
+        QTest::newRow("small") << qsizetype(1000);
+        QTest::newRow("just below halves") << (qsizetype(32) << 20) - 1;
+        QTest::newRow("halves, odd size") << (qsizetype(32) << 20) + 4097;
+    }
+    void wholeFileReadsBackByteForByte() {
+        QFETCH(qsizetype, size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char((i * 7 + i / 251) & 0xFF); // no two halves alike
+        const QString file = path(QStringLiteral("whole.bin"));
+        QVERIFY(writeAll(file, bytes));
+        QString why;
+        const auto read = readWholeFile(file, &why);
+        QVERIFY2(read, qPrintable(why));
+        QVERIFY(QByteArrayView(read->data(), qsizetype(read->size())) == bytes);
+        QVERIFY(QFile::remove(file));
+        QVERIFY(!readWholeFile(path(QStringLiteral("missing.bin")), &why));
+        QVERIFY(!why.isEmpty());
     }
 
     void codedStringRoutines() {
