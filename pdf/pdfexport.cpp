@@ -185,13 +185,11 @@ ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QSt
         [&](QByteArrayView bytes) {
             return inPieces(bytes, meter, [&](QByteArrayView piece) { return out.write(piece); });
         },
-        &finishError);
+        [&] { return out.commit(); }, &finishError);
     if (meter.cancelled())
         return {ExportStatus::Cancelled, {}};
     if (!finished)
         return failed(finishError.isEmpty() ? out.errorString() : finishError);
-    if (!out.commit())
-        return failed(out.errorString());
     if (progress)
         progress(total, total);
     return {ExportStatus::Ok, {}};

@@ -8,6 +8,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -189,7 +190,7 @@ void addOutline(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages,
 
 bool finishPdf(const QList<QByteArray>& parts, const DocumentModel& doc,
                const QList<LinkArea>& links, const QList<OutlineItem>& outline, const SinkFn& sink,
-               QString* error) {
+               const std::function<bool()>& commit, QString* error) {
     try {
         if (parts.isEmpty())
             throw std::runtime_error("no pages were drawn");
@@ -214,15 +215,25 @@ bool finishPdf(const QList<QByteArray>& parts, const DocumentModel& doc,
         putPicturesInPlace(pages, doc);
         addLinks(pdf, pages, links);
         addOutline(pdf, pages, outline);
-        SinkPipeline out(sink);
-        QPDFWriter writer(pdf);
-        writer.setOutputPipeline(&out);
-        writer.setCompressStreams(false);
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.setObjectStreamMode(qpdf_o_preserve);
-        writer.write();
-        out.finish();
-        return true;
+        {
+            SinkPipeline out(sink);
+            QPDFWriter writer(pdf);
+            writer.setOutputPipeline(&out);
+            writer.setCompressStreams(false);
+            writer.setDecodeLevel(qpdf_dl_none);
+            writer.setObjectStreamMode(qpdf_o_preserve);
+            writer.write();
+            out.finish();
+        }
+        // Freeing qpdf's many small objects takes a while; it goes on while the file is synced.
+        std::future<void> freeing = std::async(
+            std::launch::async, [pages = std::move(pages), opened = std::move(opened)]() mutable {
+                pages.clear();
+                opened.clear();
+            });
+        const bool committed = commit();
+        freeing.wait();
+        return committed;
     } catch (const Stopped&) {
         if (error)
             error->clear();

@@ -20,9 +20,11 @@ struct OutlineItem {
 };
 
 // `parts` are the drawn PDFs in page order; link and outline pages count across all of them.
-// False when the pass failed or was stopped; `error` then says why (empty when stopped).
+// Once the whole file has gone to `sink`, `commit` is called (it syncs and keeps the file).
+// False when the pass failed, was stopped or `commit` failed; `error` then says why (empty when
+// stopped or when the commit failed).
 bool finishPdf(const QList<QByteArray>& parts, const DocumentModel& doc,
                const QList<LinkArea>& links, const QList<OutlineItem>& outline, const SinkFn& sink,
-               QString* error);
+               const std::function<bool()>& commit, QString* error);
 
 } // namespace qorlith::pdf
