@@ -13,6 +13,7 @@
 #endif
 #ifdef __unix__
 #include <cerrno>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #endif
@@ -117,13 +118,20 @@ std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* er
         const std::size_t half = std::size_t(size) / 2;
         std::size_t second = 0;
         int secondError = 0;
-        std::thread other([&] {
+        auto readSecond = [&] {
             second =
                 readRange(fd, buffer->data() + half, half, std::size_t(size) - half, &secondError);
-        });
+        };
+        std::thread other;
+        try {
+            other = std::thread(readSecond);
+        } catch (const std::system_error&) {
+            readSecond(); // no thread to be had: one half after the other
+        }
         int firstError = 0;
         const std::size_t first = readRange(fd, buffer->data(), 0, half, &firstError);
-        other.join();
+        if (other.joinable())
+            other.join();
         if (firstError || secondError) {
             if (error)
                 *error =

@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace qorlith;
 using namespace qorlith::test;
 
@@ -344,6 +349,46 @@ private slots:
         QVERIFY(QFile::remove(file));
         QVERIFY(!readWholeFile(path(QStringLiteral("missing.bin")), &why));
         QVERIFY(!why.isEmpty());
+    }
+
+    // Where no thread can be started (a process limit reached), a large file is read in one go.
+    void wholeFileReadWithoutThreads() {
+        if (geteuid() != 0)
+            QSKIP("needs root, to run a child as a user whose thread limit is reached");
+        QTemporaryDir open;
+        QVERIFY(QFile::setPermissions(
+            open.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                             QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QByteArray bytes((qsizetype(32) << 20) + 3, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 13 + i / 509) & 0xFF);
+        const QString file = QDir(open.path()).filePath(QStringLiteral("big.bin"));
+        QVERIFY(writeAll(file, bytes));
+        const pid_t pid = fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            // A user of no account, allowed no process or thread beyond this one. An abort ends
+            // the child at once, not through the test framework's handler. The folder is entered
+            // first: the folders above it need not be open to that user.
+            std::signal(SIGABRT, SIG_DFL);
+            const uid_t user = 54331;
+            const rlimit one{1, 1};
+            if (chdir(QFile::encodeName(open.path()).constData()) != 0 ||
+                setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0 ||
+                setrlimit(RLIMIT_NPROC, &one) != 0)
+                _exit(3);
+            try {
+                const auto read = readWholeFile(QStringLiteral("big.bin"));
+                _exit(read && QByteArrayView(read->data(), qsizetype(read->size())) == bytes ? 0
+                                                                                             : 1);
+            } catch (...) {
+                _exit(2); // the test framework must not go on in the child
+            }
+        }
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFEXITED(status), "the child did not exit");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void codedStringRoutines() {
