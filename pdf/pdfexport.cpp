@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -81,11 +82,16 @@ ExportResult failed(const QString& why) {
     return {ExportStatus::Failed, why};
 }
 
-// How many parts to draw at the same time: one per core, at least two so that joining is always
-// the path taken, and few enough that each part stays large.
-int partCount() {
-    return int(qBound(2u, std::thread::hardware_concurrency(), 4u));
+// How many parts to draw at the same time, unless the caller says: one per core, at least two so
+// that joining is always the path taken, and few enough that each part stays large.
+int partCount(int asked) {
+    return asked > 0 ? asked : int(qBound(2u, std::thread::hardware_concurrency(), 4u));
 }
+
+struct StopOnExit {
+    std::atomic<bool>& stop;
+    ~StopOnExit() { stop = true; }
+};
 
 struct Drawn {
     QList<QByteArray> parts;
@@ -96,15 +102,17 @@ struct Drawn {
 
 // Draws the parts, the first on this thread (which also reports progress) and the others each on
 // a thread of its own. A cancel or a failure stops all of them.
-Drawn drawParts(const DocumentModel& doc, const QString& title, Meter& meter) {
-    const QList<PartPlan> plan = planParts(doc, partCount());
+Drawn drawParts(const DocumentModel& doc, const QString& title, int parts, Meter& meter) {
+    const QList<PartPlan> plan = planParts(doc, partCount(parts));
     Drawn drawn;
     // Declared before the threads, which are waited for (also on an exception) before these go.
     std::vector<QByteArray> bytes(std::size_t(plan.size()));
     std::atomic<bool> stop{false};
     std::vector<std::future<RenderResult>> others;
+    // Whichever way this is left, the other parts stop before they are waited for.
+    const StopOnExit stopOthers{stop};
     for (qsizetype i = 1; i < plan.size(); ++i) {
-        others.push_back(std::async(std::launch::async, [&, i] {
+        auto draw = [&, i] {
             QByteArray* out = &bytes[std::size_t(i)];
             const WriteFn write = [&, out](QByteArrayView piece) {
                 *out += piece;
@@ -115,7 +123,12 @@ Drawn drawParts(const DocumentModel& doc, const QString& title, Meter& meter) {
             if (!result.ok)
                 stop = true;
             return result;
-        }));
+        };
+        try {
+            others.push_back(std::async(std::launch::async, draw));
+        } catch (const std::system_error&) {
+            others.push_back(std::async(std::launch::deferred, draw)); // no thread to be had
+        }
     }
     QList<RenderResult> results{renderPart(doc, title, plan[0], [&](QByteArrayView piece) {
         bytes[0] += piece;
@@ -128,7 +141,7 @@ Drawn drawParts(const DocumentModel& doc, const QString& title, Meter& meter) {
         stop = true;
     for (std::future<RenderResult>& other : others) {
         // Progress and cancelling go on while the other parts finish.
-        while (other.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        while (other.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
             if (!meter.add(0))
                 stop = true;
         }
@@ -163,7 +176,7 @@ QString documentName(const QString& documentPath) {
 }
 
 ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QString& outputPath,
-                       const ProgressFn& progress) {
+                       const ProgressFn& progress, int parts) {
     const Expected expected = expectedSize(doc);
     const qint64 total = 2 * expected.pages + expected.pictures; // drawing, then the final file
     Meter meter(progress, total);
@@ -173,7 +186,7 @@ ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QSt
     if (!out.open())
         return failed(out.errorString());
     // The drawn pages hold no picture data; they stay in memory for the final pass.
-    const Drawn drawn = drawParts(doc, title, meter);
+    const Drawn drawn = drawParts(doc, title, parts, meter);
     if (meter.cancelled())
         return {ExportStatus::Cancelled, {}};
     if (!drawn.ok)

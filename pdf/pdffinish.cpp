@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 namespace qorlith::pdf {
 
@@ -226,13 +227,19 @@ bool finishPdf(const QList<QByteArray>& parts, const DocumentModel& doc,
             out.finish();
         }
         // Freeing qpdf's many small objects takes a while; it goes on while the file is synced.
-        std::future<void> freeing = std::async(
-            std::launch::async, [pages = std::move(pages), opened = std::move(opened)]() mutable {
-                pages.clear();
-                opened.clear();
-            });
+        // Without a thread to do it, they are freed here, first.
+        std::future<void> freeing;
+        try {
+            freeing = std::async(std::launch::async,
+                                 [pages = std::move(pages), opened = std::move(opened)]() mutable {
+                                     pages.clear();
+                                     opened.clear();
+                                 });
+        } catch (const std::system_error&) {
+        }
         const bool committed = commit();
-        freeing.wait();
+        if (freeing.valid())
+            freeing.wait();
         return committed;
     } catch (const Stopped&) {
         if (error)

@@ -72,7 +72,13 @@ private slots:
     // Sections are drawn in parts at the same time and joined: the pages follow on without a gap,
     // bookmarks and links lead across the joins, and a picture shown in several parts is stored
     // once.
+    void partsJoinSeamlessly_data() {
+        QTest::addColumn<int>("parts");
+        for (int parts = 1; parts <= 4; ++parts)
+            QTest::addRow("%d part(s)", parts) << parts;
+    }
     void partsJoinSeamlessly() {
+        QFETCH(int, parts);
         const QList<QByteArray> jpegs{makeJpeg(64, 48, Qt::red), makeJpeg(48, 64, Qt::blue),
                                       makeJpeg(30, 30, Qt::green, JpegKind::Cmyk)};
         QList<QPair<DocText, QList<DocumentItem>>> sections;
@@ -94,9 +100,10 @@ private slots:
         for (const QByteArray& jpeg : jpegs)
             pictures.append(picture(jpeg));
         const DocumentModel doc = makeDoc(sections, pictures);
-        QVERIFY(pdf::planParts(doc, 2).size() == 2);
+        QCOMPARE(pdf::planParts(doc, parts).size(), parts);
         const QString out = dir_.filePath(QStringLiteral("parts.pdf"));
-        QCOMPARE(pdf::exportPdf(doc, QStringLiteral("Части"), out).status, pdf::ExportStatus::Ok);
+        QCOMPARE(pdf::exportPdf(doc, QStringLiteral("Части"), out, {}, parts).status,
+                 pdf::ExportStatus::Ok);
         QCOMPARE(qpdfProblems(out), QString());
         QCOMPARE(pageCount(out), 13);
         QCOMPARE(outline(out), expectedOutline);
