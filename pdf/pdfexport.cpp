@@ -9,7 +9,6 @@
 #include <future>
 #include <set>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace qorlith::pdf {
@@ -82,10 +81,12 @@ ExportResult failed(const QString& why) {
     return {ExportStatus::Failed, why};
 }
 
-// How many parts to draw at the same time, unless the caller says: one per core, at least two so
-// that joining is always the path taken, and few enough that each part stays large.
+// How many parts to draw at the same time, unless the caller says: two. That halves the drawing
+// time on two cores, makes joining the path always taken, and keeps the glyphs in use well within
+// cairo's process-wide glyph cache, which cairo 1.16 cannot safely shrink while another thread
+// draws text.
 int partCount(int asked) {
-    return asked > 0 ? asked : int(qBound(2u, std::thread::hardware_concurrency(), 4u));
+    return asked > 0 ? asked : 2;
 }
 
 struct StopOnExit {

@@ -24,7 +24,7 @@ QString documentName(const QString& documentPath);
 
 // Writes the PDF to `outputPath` atomically: on failure or cancel the old file, if any, stays as
 // it was and no temporary file is left. `title` heads the contents page and is the PDF's title.
-// The sections are drawn in up to `parts` parts at the same time; 0 means one per core.
+// The sections are drawn in up to `parts` parts at the same time; 0 means the usual number.
 ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QString& outputPath,
                        const ProgressFn& progress = {}, int parts = 0);
 
