@@ -404,6 +404,7 @@ QList<PartPlan> planParts(const DocumentModel& doc, int parts) {
     // Rough drawing work: a page's worth per section, and the text each item sets.
     const qsizetype count = doc.SectionTitles.size();
     std::vector<qint64> work(std::size_t(count), 0);
+    qint64 contents = 0; // the contents entries, drawn with the first part
     qint64 total = 0;
     for (qsizetype i = 0; i < count; ++i) {
         qint64 w = 400 + doc.SectionTitles[i].size();
@@ -414,13 +415,13 @@ QList<PartPlan> planParts(const DocumentModel& doc, int parts) {
             }
         }
         work[std::size_t(i)] = w;
-        total += w + 60 + doc.SectionTitles[i].size(); // its contents entry too
+        contents += 60 + doc.SectionTitles[i].size();
+        total += w;
     }
+    total += contents;
     const int wanted = int(qBound<qsizetype>(1, qsizetype(parts), qMax<qsizetype>(count, 1)));
     QList<PartPlan> plan{{0, 0, true}};
-    qint64 done = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        done += 60 + doc.SectionTitles[i].size(); // the contents go with the first part
+    qint64 done = contents;
     for (qsizetype i = 0; i < count; ++i) {
         const qint64 share = total * plan.size() / wanted;
         if (plan.last().end > plan.last().first && done >= share && plan.size() < wanted)
