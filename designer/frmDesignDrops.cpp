@@ -104,9 +104,7 @@ std::optional<TfrmDesign::RowDrop> TfrmDesign::rowDropAt(const QMimeData* data,
     return RowDrop{list, dragged->row, under.isValid() ? under.row() : rows - 1};
 }
 
-void TfrmDesign::showDropMark(const QMimeData* data, const QPoint& pos) {
-    const std::optional<RowDrop> drop =
-        acceptsDrop(data, pos) ? rowDropAt(data, pos) : std::nullopt;
+void TfrmDesign::showDropMark(const std::optional<RowDrop>& drop) {
     if (!drop) {
         hideDropMark();
         return;
@@ -133,10 +131,10 @@ bool TfrmDesign::acceptsDrop(const QMimeData* data, const QPoint& pos) const {
     // Nothing lands while a command waits for the user in a dialog or message box.
     if (editDepth_ > 0 || QApplication::activeModalWidget())
         return false;
+    if (draggedRow(data)) // our own format, which carries no files
+        return rowDropAt(data, pos).has_value();
     if (qorlith::droppedDocument(data))
         return true;
-    if (draggedRow(data))
-        return rowDropAt(data, pos).has_value();
     return !qorlith::droppedJpegFiles(data).isEmpty() && canAddItem() &&
            inViewport(ListView, this, pos);
 }
@@ -150,19 +148,24 @@ void TfrmDesign::dragEnterEvent(QDragEnterEvent* event) {
     }
     // Taken for the moves that follow, which say where a drop may land.
     event->accept();
-    if (acceptsDrop(data, event->position().toPoint()))
+    const QPoint pos = event->position().toPoint();
+    const bool accepted = acceptsDrop(data, pos);
+    if (accepted)
         event->acceptProposedAction();
     else
         event->setDropAction(Qt::IgnoreAction);
-    showDropMark(data, event->position().toPoint());
+    showDropMark(accepted ? rowDropAt(data, pos) : std::nullopt);
 }
 
 void TfrmDesign::dragMoveEvent(QDragMoveEvent* event) {
-    if (acceptsDrop(event->mimeData(), event->position().toPoint()))
+    const QMimeData* data = event->mimeData();
+    const QPoint pos = event->position().toPoint();
+    const bool accepted = acceptsDrop(data, pos);
+    if (accepted)
         event->acceptProposedAction();
     else
         event->ignore();
-    showDropMark(event->mimeData(), event->position().toPoint());
+    showDropMark(accepted ? rowDropAt(data, pos) : std::nullopt);
 }
 
 void TfrmDesign::dragLeaveEvent(QDragLeaveEvent* event) {

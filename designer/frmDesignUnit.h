@@ -198,6 +198,8 @@ private:
     qorlith::EditFocus editFocus() const;
     // Lists the document again after undo or redo and shows `focus` selected and in view.
     void showRestored(qorlith::EditFocus focus);
+    // Empties lstArticles1 and lists SectionTitles in it, selecting nothing.
+    void fillSectionList();
     void createEditActions();
     void createPopupMenus();
     // The data of a drag of `row` of `list` within that list.
@@ -213,8 +215,8 @@ private:
         int to;
     };
     std::optional<RowDrop> rowDropAt(const QMimeData* data, const QPoint& pos) const;
-    // Outlines the row a dragged row would land on while the drag is over its list.
-    void showDropMark(const QMimeData* data, const QPoint& pos);
+    // Outlines the row a dragged row would land on; with none, the outline goes.
+    void showDropMark(const std::optional<RowDrop>& drop);
     void hideDropMark();
 
     int editDepth_ = 0;  // EditSteps alive
