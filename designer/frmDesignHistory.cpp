@@ -69,12 +69,7 @@ void TfrmDesign::mnuEditRedoClick() {
 }
 
 void TfrmDesign::showRestored(EditFocus focus) {
-    {
-        const QSignalBlocker quiet(lstArticles1);
-        lstArticles1->clear();
-        for (const DocText& title : SectionTitles)
-            lstArticles1->addItem(qorlith::docToUi(title));
-    }
+    fillSectionList();
     selectSection(focus.section);
     ShowSectionItems();
     selectRow(focus.row);

@@ -341,13 +341,15 @@ void TfrmDesign::selectSection(int index) {
     lstArticles1->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
 
+void TfrmDesign::fillSectionList() {
+    const QSignalBlocker quiet(lstArticles1);
+    lstArticles1->clear();
+    for (const DocText& title : SectionTitles)
+        lstArticles1->addItem(docToUi(title));
+}
+
 void TfrmDesign::ListSections() {
-    {
-        const QSignalBlocker quiet(lstArticles1);
-        lstArticles1->clear();
-        for (const DocText& title : SectionTitles)
-            lstArticles1->addItem(docToUi(title));
-    }
+    fillSectionList();
     if (lstArticles1->count() > 0)
         selectSection(0);
     ShowSectionItems();
