@@ -21,18 +21,17 @@ QStringList localFiles(const QMimeData* data) {
     return files;
 }
 
-bool endsWithAny(const QString& name, std::initializer_list<QLatin1String> suffixes) {
-    for (QLatin1String suffix : suffixes)
-        if (name.endsWith(suffix, Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 } // namespace
+
+bool namedAsJpeg(const QString& path) {
+    return path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
+}
 
 std::optional<QString> droppedDocument(const QMimeData* data) {
     const QStringList files = localFiles(data);
-    if (files.size() != 1 || !endsWithAny(files.constFirst(), {QLatin1String(".qorlix")}))
+    if (files.size() != 1 ||
+        !files.constFirst().endsWith(QLatin1String(".qorlix"), Qt::CaseInsensitive))
         return std::nullopt;
     return files.constFirst();
 }
@@ -40,7 +39,7 @@ std::optional<QString> droppedDocument(const QMimeData* data) {
 QStringList droppedJpegFiles(const QMimeData* data) {
     const QStringList files = localFiles(data);
     for (const QString& file : files)
-        if (!endsWithAny(file, {QLatin1String(".jpg"), QLatin1String(".jpeg")}))
+        if (!namedAsJpeg(file))
             return {};
     return files;
 }

@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "dialogframe.h"
+#include "filedrop.h"
 #include "fittedpicture.h"
 #include "interaction.h"
 #include "textprompt.h"
@@ -27,12 +28,6 @@ QString jpegFilter() {
 // Whether the last four characters of a name, lower-cased, are ".jpg".
 bool endsInJpg(const QString& name) {
     return name.right(4).toLower() == QStringLiteral(".jpg");
-}
-
-// Only files named as JPEG files are loaded; documents carry JPEG data only.
-bool namedAsJpeg(const QString& path) {
-    return path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ||
-           path.endsWith(QStringLiteral(".jpeg"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -147,6 +142,7 @@ void TfrmPicture::cmdLoadPictureClick() {
 }
 
 std::optional<Picture> TfrmPicture::readPictureFile(const QString& path) {
+    // Only files named as JPEG files are loaded; documents carry JPEG data only.
     if (!namedAsJpeg(path))
         return std::nullopt;
     try {
