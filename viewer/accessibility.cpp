@@ -72,33 +72,14 @@ public:
     int characterCount() const override { return int(lines().size()); }
 
     QRect characterRect(int offset) const override {
-        const QString all = lines();
-        if (offset < 0 || offset >= all.size())
-            return {};
-        const int lineStart =
-            offset == 0 ? 0 : int(all.lastIndexOf(QLatin1Char('\n'), offset - 1)) + 1;
-        qsizetype lineEnd = all.indexOf(QLatin1Char('\n'), offset);
-        if (lineEnd < 0)
-            lineEnd = all.size();
-        const QString line = all.mid(lineStart, lineEnd - lineStart);
-        const int row = int(all.left(lineStart).count(QLatin1Char('\n')));
-        const QFontMetrics fm(label()->font());
-        const int free = label()->width() - fm.horizontalAdvance(line);
-        int left = 0;
-        if (label()->alignment() & Qt::AlignRight)
-            left = free;
-        else if (label()->alignment() & Qt::AlignHCenter)
-            left = free / 2;
-        left += fm.horizontalAdvance(line.left(offset - lineStart));
-        const QRect local(left, row * fm.lineSpacing(), fm.horizontalAdvance(all[offset]),
-                          fm.height());
-        return local.translated(label()->mapToGlobal(QPoint(0, 0)));
+        return rectAt(lines(), QFontMetrics(label()->font()), offset);
     }
 
     int offsetAtPoint(const QPoint& point) const override {
-        const int count = characterCount();
-        for (int i = 0; i < count; ++i)
-            if (characterRect(i).contains(point))
+        const QString all = lines();
+        const QFontMetrics fm(label()->font());
+        for (int i = 0; i < all.size(); ++i)
+            if (rectAt(all, fm, i).contains(point))
                 return i;
         return -1;
     }
@@ -119,6 +100,29 @@ public:
 private:
     TextLabel* label() const { return static_cast<TextLabel*>(widget()); }
     QString lines() const { return label()->shownLines(); }
+
+    // Where character `offset` of the shown lines `all` is drawn, on the screen.
+    QRect rectAt(const QString& all, const QFontMetrics& fm, int offset) const {
+        if (offset < 0 || offset >= all.size())
+            return {};
+        const int lineStart =
+            offset == 0 ? 0 : int(all.lastIndexOf(QLatin1Char('\n'), offset - 1)) + 1;
+        qsizetype lineEnd = all.indexOf(QLatin1Char('\n'), offset);
+        if (lineEnd < 0)
+            lineEnd = all.size();
+        const QString line = all.mid(lineStart, lineEnd - lineStart);
+        const int row = int(all.left(lineStart).count(QLatin1Char('\n')));
+        const int free = label()->width() - fm.horizontalAdvance(line);
+        int left = 0;
+        if (label()->alignment() & Qt::AlignRight)
+            left = free;
+        else if (label()->alignment() & Qt::AlignHCenter)
+            left = free / 2;
+        left += fm.horizontalAdvance(line.left(offset - lineStart));
+        const QRect local(left, row * fm.lineSpacing(), fm.horizontalAdvance(all[offset]),
+                          fm.height());
+        return local.translated(label()->mapToGlobal(QPoint(0, 0)));
+    }
 };
 
 } // namespace
@@ -135,11 +139,7 @@ QAccessibleInterface* viewerAccessibleInterface(const QString& className, QObjec
 }
 
 void installViewerAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(viewerAccessibleInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    QAccessible::installFactory(viewerAccessibleInterface); // Qt keeps a factory only once
 }
 
 } // namespace qorlith
