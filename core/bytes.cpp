@@ -1,5 +1,7 @@
 #include "bytes.h"
 
+#include "runaside.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,8 +15,6 @@
 #endif
 #ifdef __unix__
 #include <cerrno>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #endif
 
@@ -122,16 +122,10 @@ std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* er
             second =
                 readRange(fd, buffer->data() + half, half, std::size_t(size) - half, &secondError);
         };
-        std::thread other;
-        try {
-            other = std::thread(readSecond);
-        } catch (const std::system_error&) {
-            readSecond(); // no thread to be had: one half after the other
-        }
+        std::future<void> other = runAside(readSecond);
         int firstError = 0;
         const std::size_t first = readRange(fd, buffer->data(), 0, half, &firstError);
-        if (other.joinable())
-            other.join();
+        other.wait();
         if (firstError || secondError) {
             if (error)
                 *error =

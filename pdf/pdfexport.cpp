@@ -2,13 +2,13 @@
 
 #include "pdffinish.h"
 #include "pdfrender.h"
+#include "runaside.h"
 
 #include <QFileInfo>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <set>
-#include <system_error>
 #include <vector>
 
 namespace qorlith::pdf {
@@ -125,11 +125,7 @@ Drawn drawParts(const DocumentModel& doc, const QString& title, int parts, Meter
                 stop = true;
             return result;
         };
-        try {
-            others.push_back(std::async(std::launch::async, draw));
-        } catch (const std::system_error&) {
-            others.push_back(std::async(std::launch::deferred, draw)); // no thread to be had
-        }
+        others.push_back(runAside(draw));
     }
     QList<RenderResult> results{renderPart(doc, title, plan[0], [&](QByteArrayView piece) {
         bytes[0] += piece;

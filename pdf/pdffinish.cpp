@@ -1,6 +1,7 @@
 #include "pdffinish.h"
 
 #include "jpegframe.h"
+#include "runaside.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
@@ -12,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
 
 namespace qorlith::pdf {
 
@@ -227,19 +227,12 @@ bool finishPdf(const QList<QByteArray>& parts, const DocumentModel& doc,
             out.finish();
         }
         // Freeing qpdf's many small objects takes a while; it goes on while the file is synced.
-        // Without a thread to do it, they are freed here, first.
-        std::future<void> freeing;
-        try {
-            freeing = std::async(std::launch::async,
-                                 [pages = std::move(pages), opened = std::move(opened)]() mutable {
-                                     pages.clear();
-                                     opened.clear();
-                                 });
-        } catch (const std::system_error&) {
-        }
+        std::future<void> freeing = runAside([&] {
+            pages.clear();
+            opened.clear();
+        });
         const bool committed = commit();
-        if (freeing.valid())
-            freeing.wait();
+        freeing.wait();
         return committed;
     } catch (const Stopped&) {
         if (error)
