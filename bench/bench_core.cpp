@@ -158,11 +158,10 @@ EditFigures editInChild(const QString& path, bool record) {
         for (int edit = 0; r.steps < 1000 && edit < 10000; ++edit) {
             const DocumentModel before = Document;
             editLikeACommand(edit % 9, (edit * 7919) % int(SectionTitles.size() - 1));
-            if (qorlith::diffDocuments(before, Document).isEmpty())
-                continue;
-            if (record)
-                history.record(before, Document, {}, {});
-            ++r.steps;
+            const bool changed = record ? history.record(before, Document, {}, {})
+                                        : !qorlith::diffDocuments(before, Document).isEmpty();
+            if (changed)
+                ++r.steps;
         }
         r.editBytes = heapInUse() - heap;
         return r;
