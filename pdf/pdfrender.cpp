@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "jpegframe.h"
+#include "pagelayout.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -20,52 +21,15 @@ namespace qorlith::pdf {
 
 namespace {
 
-// A4 portrait in points, with 2 cm margins.
-constexpr double kPageWidth = 595.276;
-constexpr double kPageHeight = 841.890;
-constexpr double kMargin = 56.693;
-constexpr double kTextWidth = kPageWidth - 2 * kMargin;
-constexpr double kTop = kMargin;
-constexpr double kBottom = kPageHeight - kMargin;
-constexpr double kGap = 6;
-// Pictures are never shown larger than at 150 dots per inch.
-constexpr double kPointsPerPixel = 72.0 / 150.0;
-
-const char* const kFamily = "Liberation Sans";
-
-struct TextStyle {
-    double size;
-    bool bold;
-    PangoAlignment align;
-    double red, green, blue;
-};
-
-constexpr TextStyle kDocumentTitle{22, true, PANGO_ALIGN_CENTER, 0, 0, 0};
-constexpr TextStyle kContentsEntry{12, false, PANGO_ALIGN_LEFT, 0, 0, 1};
-constexpr TextStyle kSectionTitle{18, true, PANGO_ALIGN_LEFT, 0, 0, 0};
-constexpr TextStyle kHeader{14, true, PANGO_ALIGN_CENTER, 0, 0, 0};
-constexpr TextStyle kText{11, false, PANGO_ALIGN_LEFT, 0, 0, 0};
-constexpr TextStyle kCaption{10, false, PANGO_ALIGN_RIGHT, 0, 0, 1}; // the viewer's blue
-
-// Document text as UTF-8 for Pango, which draws it as plain text. Control characters other than
-// line breaks and tabs have no visible form and are left out, as on the viewer's pages.
-QByteArray layoutText(const QString& text) {
-    QString shown;
-    shown.reserve(text.size());
-    for (QChar c : text) {
-        const ushort u = c.unicode();
-        if ((u >= 0x20 && u != 0x7F) || u == '\t' || u == '\r' || u == '\n')
-            shown.append(c);
-    }
-    return shown.toUtf8();
+// The PDF's colours: links and captions in the viewer's blue, everything else black.
+void setColour(cairo_t* cr, BoxKind kind) {
+    const bool blue = kind == BoxKind::ContentsEntry || kind == BoxKind::Caption;
+    cairo_set_source_rgb(cr, 0, 0, blue ? 1 : 0);
 }
 
 struct CairoDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct GDeleter {
-    void operator()(void* p) const { g_object_unref(p); }
 };
 
 // Zero-filled memory that every picture's stand-in surface points at: pages of an anonymous
@@ -138,35 +102,30 @@ std::size_t largestStandIn(const DocumentModel& doc) {
 class Renderer {
 public:
     Renderer(const DocumentModel& doc, const PartPlan& plan, const WriteFn& write)
-        : doc_(doc), plan_(plan), write_(write), blank_(largestStandIn(doc)) {
-        surface_.reset(cairo_pdf_surface_create_for_stream(&Renderer::writeChunk, this, kPageWidth,
-                                                           kPageHeight));
+        : doc_(doc), plan_(plan), write_(write), blank_(largestStandIn(doc)),
+          layouter_(doc, PageStyle(), [this](const DocumentItem& item) { return shape(item); }) {
+        const PageStyle& style = layouter_.style();
+        surface_.reset(cairo_pdf_surface_create_for_stream(&Renderer::writeChunk, this, style.width,
+                                                           style.height));
         cr_.reset(cairo_create(surface_.get()));
-        // A font map of the export's own, so that what it caches about fonts goes with it.
-        fontMap_.reset(pango_cairo_font_map_new());
-        context_.reset(pango_font_map_create_context(fontMap_.get()));
-        pango_cairo_update_context(cr_.get(), context_.get());
-        // Glyphs at their exact advances, not rounded to whole points: the text is set as the font
-        // means it, and the page content needs no per-glyph position corrections.
-        pango_context_set_round_glyph_positions(context_.get(), FALSE);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(context_.get(), options);
-        cairo_font_options_destroy(options);
     }
 
     RenderResult run(const QString& title) {
         if (plan_.contents) {
-            const QByteArray utf8Title = layoutText(title);
+            const QByteArray utf8Title = shownText(title);
             cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE,
                                            utf8Title.constData());
-            drawContents(utf8Title);
+            drawContents(layouter_.contents(utf8Title));
         }
-        for (qsizetype i = plan_.first; i < plan_.end && ok(); ++i)
-            drawSection(i);
-        cairo_show_page(cr_.get());
-        result_.pages = page_ + 1;
+        for (qsizetype i = plan_.first; i < plan_.end && ok(); ++i) {
+            result_.sectionPages.append(result_.pages);
+            result_.titles.append(shownText(fromCp1251(doc_.SectionTitles[i])));
+            drawPages(layouter_.section(i));
+        }
+        if (result_.pages == 0) { // a PDF has at least one page
+            cairo_show_page(cr_.get());
+            result_.pages = 1;
+        }
         const bool drawn = ok();
         cr_.reset();
         cairo_surface_finish(surface_.get());
@@ -188,127 +147,58 @@ private:
 
     bool ok() const { return writeOk_ && cairo_status(cr_.get()) == CAIRO_STATUS_SUCCESS; }
 
-    void newPage() {
-        cairo_show_page(cr_.get());
-        ++page_;
-        y_ = kTop;
-    }
-
-    // A new page for a section, unless the part has drawn nothing yet.
-    void sectionPage() {
-        if (drawn_)
-            newPage();
-        drawn_ = true;
-    }
-
-    // The layout of a style, made once and reused with each text set in it: the font, width,
-    // wrapping and alignment stay.
-    PangoLayout* layout(const QByteArray& utf8, const TextStyle& style) {
-        std::unique_ptr<PangoLayout, GDeleter>& l = layouts_[&style];
-        if (!l) {
-            l.reset(pango_layout_new(context_.get()));
-            PangoFontDescription* font = pango_font_description_new();
-            pango_font_description_set_family_static(font, kFamily);
-            pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
-            pango_font_description_set_weight(font,
-                                              style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-            pango_layout_set_font_description(l.get(), font);
-            pango_font_description_free(font);
-            pango_layout_set_width(l.get(), int(kTextWidth * PANGO_SCALE));
-            pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
-            pango_layout_set_alignment(l.get(), style.align);
-        }
-        pango_layout_set_text(l.get(), utf8.constData(), int(utf8.size()));
-        return l.get();
-    }
-
-    // Draws the text line by line from the current position, going on to a new page where a line
-    // does not fit. Gives the area of the lines drawn on the first page.
-    LinkArea drawText(const QByteArray& utf8, const TextStyle& style) {
-        PangoLayout* l = layout(utf8, style);
-        cairo_set_source_rgb(cr_.get(), style.red, style.green, style.blue);
-        LinkArea area;
-        bool first = true;
-        PangoLayoutIter* it = pango_layout_get_iter(l);
-        double shift = y_; // page position of the layout's top
-        do {
-            PangoRectangle line;
-            pango_layout_iter_get_line_extents(it, nullptr, &line);
-            const double top = shift + double(line.y) / PANGO_SCALE;
-            const double height = double(line.height) / PANGO_SCALE;
-            if (top + height > kBottom && top > kTop) {
-                newPage();
-                shift = kTop - double(line.y) / PANGO_SCALE;
-            }
-            const double x = kMargin + double(line.x) / PANGO_SCALE;
-            const double lineTop = shift + double(line.y) / PANGO_SCALE;
-            const double baseline =
-                shift + double(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
-            cairo_move_to(cr_.get(), x, baseline);
-            pango_cairo_show_layout_line(cr_.get(), pango_layout_iter_get_line_readonly(it));
-            y_ = lineTop + height;
-            if (first) {
-                area = {page_, 0, 0, x, kPageHeight - y_, x, kPageHeight - lineTop};
-                first = false;
-            }
-            if (page_ == area.page) {
-                area.left = qMin(area.left, x);
-                area.right = qMax(area.right, x + double(line.width) / PANGO_SCALE);
-                area.bottom = kPageHeight - y_;
-            }
-        } while (pango_layout_iter_next_line(it));
-        pango_layout_iter_free(it);
-        return area;
-    }
-
-    void drawContents(const QByteArray& title) {
-        drawn_ = true;
-        drawText(title, kDocumentTitle);
-        y_ += 3 * kGap;
+    void drawContents(const QList<Page>& pages) {
         // Where each section starts is known only once all parts are drawn; the entries name the
-        // section, and the export fills in the target pages.
-        for (qsizetype i = 0; i < doc_.SectionTitles.size(); ++i) {
-            y_ += kGap / 2;
-            LinkArea entry =
-                drawText(layoutText(fromCp1251(doc_.SectionTitles[i])), kContentsEntry);
-            entry.section = i;
-            entry.left = kMargin; // the whole width, so that an empty title can be clicked too
-            entry.right = kMargin + kTextWidth;
-            result_.links.append(entry);
+        // section, and the export fills in the target pages. An entry's link covers the whole text
+        // width, so that an empty title can be clicked too.
+        const PageStyle& style = layouter_.style();
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            for (const PageBox& box : pages[p].boxes) {
+                if (box.kind != BoxKind::ContentsEntry || box.firstLine != 0)
+                    continue;
+                result_.links.append({result_.pages + int(p), box.index, 0, box.rect.x,
+                                      style.height - box.rect.bottom(), box.rect.right(),
+                                      style.height - box.rect.y});
+            }
         }
+        drawPages(pages);
     }
 
-    void drawSection(qsizetype i) {
-        sectionPage();
-        const QByteArray title = layoutText(fromCp1251(doc_.SectionTitles[i]));
-        result_.sectionPages.append(page_);
-        result_.titles.append(title);
-        drawText(title, kSectionTitle);
-        y_ += 2 * kGap;
-        const QList<DocumentItem> none;
-        const QList<DocumentItem>& items =
-            i < doc_.SectionItems.size() ? doc_.SectionItems[i] : none;
-        for (const DocumentItem& item : items) {
+    void drawPages(const QList<Page>& pages) {
+        for (const Page& page : pages) {
             if (!ok())
                 return;
-            switch (item.kind) {
-            case ikHeader:
-                y_ += kGap;
-                drawText(layoutText(fromCp1251(item.caption)), kHeader);
-                break;
-            case ikText:
-                y_ += kGap;
-                drawText(layoutText(fromCp1251(item.caption)), kText);
-                break;
-            case ikPicture:
-                y_ += kGap;
-                drawPicture(item);
-                drawText(layoutText(fromCp1251(item.caption)), kCaption);
-                break;
-            default:
-                break; // other kinds have no place on a page
+            for (const PageBox& box : page.boxes) {
+                if (box.kind == BoxKind::Picture)
+                    drawPicture(box);
+                else
+                    drawText(box);
             }
+            cairo_show_page(cr_.get());
+            ++result_.pages;
         }
+    }
+
+    // The box's lines, one under the other from its top.
+    void drawText(const PageBox& box) {
+        setColour(cr_.get(), box.kind);
+        const SetLine* line = layouter_.lines(box);
+        double top = box.rect.y;
+        for (int k = box.firstLine; k < box.endLine; ++k, ++line) {
+            cairo_move_to(cr_.get(), box.rect.x + line->x, top + line->ascent);
+            pango_cairo_show_layout_line(cr_.get(), line->line);
+            top += line->height;
+        }
+    }
+
+    // What the layout is to show for a picture: its slot and size when its data can go into the
+    // PDF as it is, else the framed box.
+    PictureShape shape(const DocumentItem& item) {
+        JpegFrame frame;
+        const int slot = embeddableSlot(item, frame);
+        if (slot < 0 || !pictureSurface(slot, frame))
+            return {};
+        return {slot, frame.width, frame.height};
     }
 
     // The picture's stand-in surface: one bit per pixel, never filled, carrying a placeholder JPEG
@@ -346,39 +236,25 @@ private:
         return slot;
     }
 
-    // Makes room for something h high at the current position: a new page when it does not fit.
-    void reserve(double h) {
-        if (y_ + h > kBottom && y_ > kTop)
-            newPage();
-    }
-
-    void drawPicture(const DocumentItem& item) {
-        JpegFrame frame;
-        const int slot = embeddableSlot(item, frame);
-        cairo_surface_t* surface = slot >= 0 ? pictureSurface(slot, frame) : nullptr;
-        if (!surface) {
+    void drawPicture(const PageBox& box) {
+        const Rect& r = box.rect;
+        const auto found = pictureSurfaces_.find(box.slot);
+        if (found == pictureSurfaces_.end()) {
             // A framed box stands in for a picture that cannot be embedded.
-            const double w = kTextWidth / 2, h = w * 3 / 4;
-            reserve(h);
             cairo_set_source_rgb(cr_.get(), 0.5, 0.5, 0.5);
             cairo_set_line_width(cr_.get(), 1);
-            cairo_rectangle(cr_.get(), kMargin + kTextWidth - w + 0.5, y_ + 0.5, w - 1, h - 1);
+            cairo_rectangle(cr_.get(), r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1);
             cairo_stroke(cr_.get());
-            y_ += h + kGap / 2;
             return;
         }
-        const double naturalW = frame.width * kPointsPerPixel;
-        const double naturalH = frame.height * kPointsPerPixel;
-        const double scale = qMin(1.0, qMin(kTextWidth / naturalW, (kBottom - kTop) / naturalH));
-        const double w = naturalW * scale, h = naturalH * scale;
-        reserve(h);
+        cairo_surface_t* surface = found->second.get();
         cairo_save(cr_.get());
-        cairo_translate(cr_.get(), kMargin + (kTextWidth - w) / 2, y_);
-        cairo_scale(cr_.get(), w / frame.width, h / frame.height);
+        cairo_translate(cr_.get(), r.x, r.y);
+        cairo_scale(cr_.get(), r.width / cairo_image_surface_get_width(surface),
+                    r.height / cairo_image_surface_get_height(surface));
         cairo_set_source_surface(cr_.get(), surface, 0, 0);
         cairo_paint(cr_.get());
         cairo_restore(cr_.get());
-        y_ += h + kGap / 2;
     }
 
     const DocumentModel& doc_;
@@ -386,16 +262,11 @@ private:
     const WriteFn& write_;
     bool writeOk_ = true;
     BlankPixels blank_;
+    std::map<int, std::unique_ptr<cairo_surface_t, CairoDeleter>> pictureSurfaces_;
+    PageLayouter layouter_;
     std::unique_ptr<cairo_surface_t, CairoDeleter> surface_;
     std::unique_ptr<cairo_t, CairoDeleter> cr_;
-    std::unique_ptr<PangoFontMap, GDeleter> fontMap_;
-    std::unique_ptr<PangoContext, GDeleter> context_;
-    std::map<int, std::unique_ptr<cairo_surface_t, CairoDeleter>> pictureSurfaces_;
-    std::map<const TextStyle*, std::unique_ptr<PangoLayout, GDeleter>> layouts_;
     RenderResult result_;
-    int page_ = 0;
-    double y_ = kTop;
-    bool drawn_ = false; // whether the part has drawn anything yet
 };
 
 } // namespace

@@ -1,10 +1,10 @@
 #pragma once
-// Draws a document onto A4 pages with cairo's PDF surface and Pango: a contents page, then one
-// run of pages per section. The sections are drawn in parts at the same time, on two cores,
-// each into a PDF of its own, which the final pass joins. Each picture goes in as a placeholder: a
-// JPEG frame header of the picture's size and colours with a comment naming its slot, which the
-// final pass (pdffinish.h) replaces by the stored bytes. So the pictures' data is neither decoded
-// nor written twice.
+// Draws a document's page layout (pagelayout.h: A4, a contents page, then one run of pages per
+// section) with cairo's PDF surface and Pango. The sections are drawn in parts at the same time,
+// on two cores, each into a PDF of its own, which the final pass joins. Each picture goes in as a
+// placeholder: a JPEG frame header of the picture's size and colours with a comment naming its
+// slot, which the final pass (pdffinish.h) replaces by the stored bytes. So the pictures' data is
+// neither decoded nor written twice.
 #include "coreUnit.h"
 
 #include <QByteArrayView>
