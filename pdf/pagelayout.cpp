@@ -113,7 +113,8 @@ struct PageLayouter::Private {
         fontMap.reset(pango_cairo_font_map_new());
         context.reset(pango_font_map_create_context(fontMap.get()));
         // Glyphs at their exact advances, not rounded to whole units, and metrics without hinting:
-        // the text is set as the font means it, at any scale it is drawn at.
+        // the text is set as the font means it, and a PDF's page content needs no per-glyph
+        // position corrections.
         pango_context_set_round_glyph_positions(context.get(), FALSE);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);

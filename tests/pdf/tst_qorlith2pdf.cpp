@@ -1,6 +1,7 @@
 // qorlith2pdf run as a user runs it, without a display: its exit codes, its one line on standard
 // error for each failure, its usage, and a PDF that passes qpdf's check.
 #include "coreUnit.h"
+#include "cp1251.h"
 #include "jpegfixtures.h"
 #include "pdfcheck.h"
 #include "testfiles.h"
@@ -93,6 +94,39 @@ private slots:
         QCOMPARE(images.size(), picture.size() > 18 ? 1 : 0);
         if (!images.isEmpty())
             QCOMPARE(images.first(), picture);
+    }
+
+    // The sample document as exported: each picture's caption is on the page of its picture.
+    void sampleKeepsCaptionsWithPictures() {
+        const QString sample = QDir(qEnvironmentVariable("QORLITH_SOURCE_DIR"))
+                                   .filePath(QStringLiteral("examples/sample.qorlix"));
+        QVERIFY(LoadDocument(sample));
+        QStringList captions;
+        for (const QList<DocumentItem>& items : SectionItems)
+            for (const DocumentItem& item : items)
+                if (item.kind == ikPicture)
+                    captions.append(qorlith::fromCp1251(item.caption));
+        Document = DocumentModel();
+        QVERIFY(captions.contains(QStringLiteral("Лес в июле")));
+        const QString out = dir_.filePath(QStringLiteral("sample.pdf"));
+        const ToolRun run = convert({sample, out});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(qpdfProblems(out), QString());
+        // The page of each image, in order: the pages of the pictures.
+        QList<int> imagePages;
+        const ToolRun list = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out});
+        for (const QByteArray& line : list.out.split('\n').mid(2))
+            if (!line.trimmed().isEmpty())
+                imagePages.append(line.simplified().split(' ').first().toInt());
+        QCOMPARE(imagePages.size(), captions.size());
+        for (qsizetype i = 0; i < captions.size(); ++i) {
+            const QString page = QString::number(imagePages[i]);
+            const ToolRun text = runTool(
+                QStringLiteral("pdftotext"),
+                {QStringLiteral("-f"), page, QStringLiteral("-l"), page, out, QStringLiteral("-")});
+            QVERIFY2(QString::fromUtf8(text.out).contains(captions[i]),
+                     qPrintable(captions[i] + QStringLiteral(" not on page ") + page));
+        }
     }
 
     void failures_data() {
