@@ -196,8 +196,8 @@ private slots:
             << QList<int>{0, -1} << QList<int>{0, -1} << 1 << false;
         QTest::newRow("empty section")
             << -1.0 << Items{} << QList<int>{} << QList<int>{} << 1 << false;
-        // Taller than a page even without what goes with them: placed from the top of a page
-        // and split between lines.
+        // Taller than a page even without what goes with them: split between lines, the picture
+        // at most half a page high above its caption.
         QTest::newRow("caption taller than a page")
             << -1.0 << Items{picture(100, 300, lines(80).constData())} << QList<int>{0}
             << QList<int>{0} << -1 << true;
