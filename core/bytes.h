@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <sys/types.h>
 #include <vector>
 
 class QSaveFile;
@@ -69,13 +70,21 @@ std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* er
 // count, flushes the file to disk and renames it over `path`, giving it the old file's owner, group
 // and mode. Where that rename would change the file's identity (the folder refuses a new file, the
 // new file cannot take the old owner and group, the file has other hard links) the old file is
-// written over in place and cut to the new length instead. A symbolic link is followed and its
-// target written. On a failure of the rename path the old file stays byte for byte as it was; the
-// in-place write checks the file size limit and the disk space first, but a write that fails after
-// that leaves the file part written. `error` says why. An existing file whose owner may not write
-// it counts as a failure, also for a user who could override that.
+// written over in place and cut to the new length instead, after copying it to a synced backup,
+// mode 0600: beside it, or where the folder refuses new files in the suite's folder of the user's
+// cache folder ($XDG_CACHE_HOME, else ~/.cache). Without a backup nothing is written. A symbolic
+// link is followed and its target written. On a failure the old file stays byte for byte as it
+// was: the rename path never touches it, and a failed in-place write is undone from the backup,
+// which is then removed, as it is after a successful save. Only where even that undoing fails the
+// backup stays, and `keptBackup` gets its path (else it is cleared). `error` says why. An existing
+// file whose owner may not write it counts as a failure, also for a user who could override that.
 bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
-                         QString* error = nullptr);
+                         QString* error = nullptr, QString* keptBackup = nullptr);
+
+// The write(2) every write of writeFileAtomically goes through, for tests that make writes fail;
+// nullptr puts back the real one.
+using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
+void setWriteCallForTesting(WriteCall call);
 
 // For a new file made from data produced piece by piece (an export): open(), write() as often as
 // needed, commit(). The data goes to a temporary file beside the target, which the commit syncs

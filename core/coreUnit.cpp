@@ -279,11 +279,13 @@ DocumentImage buildDocumentImage(const DocumentModel& doc) {
 
 } // namespace qorlith
 
-bool SaveDocument(const QString& path) {
+bool SaveDocument(const QString& path, QString* keptBackup) {
+    if (keptBackup)
+        keptBackup->clear();
     const qorlith::DocumentImage image = qorlith::buildDocumentImage(Document);
     if (!image.ok)
         return false;
-    if (!qorlith::writeFileAtomically(path, image.chunks))
+    if (!qorlith::writeFileAtomically(path, image.chunks, nullptr, keptBackup))
         return false;
     CurrentDocumentPath = path;
     return true;

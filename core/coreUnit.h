@@ -43,8 +43,9 @@ extern QString& CurrentDocumentPath;
 
 // Writes the document to `path`, keeping an existing file's owner, group, mode and other names
 // (see writeFileAtomically). False when it cannot be written; on success CurrentDocumentPath
-// becomes `path`. Raises only when memory runs out.
-bool SaveDocument(const QString& path);
+// becomes `path`. Where a failed save could not put the old file back, `keptBackup` gets the path
+// of the copy of the old file (else it is cleared). Raises only when memory runs out.
+bool SaveDocument(const QString& path, QString* keptBackup = nullptr);
 // Replaces the document with the one in the file. False when the file cannot be read, is not a
 // document (after the not-a-document report) or is broken; the model is then untouched. Raises
 // qorlith::CoreError when the template or a stored picture cannot be read, also leaving the model

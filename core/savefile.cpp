@@ -1,5 +1,6 @@
 // Saving a file so that it stays the same file: normally a new file renamed over the old one, and
-// the old file written in place where a rename would change what it is.
+// the old file written in place where a rename would change what it is. Before an in-place write
+// the old content is copied to a backup, which puts it back when the write fails.
 #include "bytes.h"
 
 #include <QFile>
@@ -19,6 +20,14 @@ namespace {
 // One large write to a nearly full disk may come back short without an error; each chunk is
 // written in pieces and every count is checked.
 constexpr qsizetype kPiece = qsizetype(64) << 20;
+// The buffer a backup is copied through, both ways.
+constexpr qsizetype kCopyBuffer = qsizetype(1) << 20;
+
+WriteCall g_writeCall = nullptr;
+
+ssize_t writeCall(int fd, const void* data, std::size_t size) {
+    return g_writeCall ? g_writeCall(fd, data, size) : ::write(fd, data, size);
+}
 
 QString errnoText(int code) {
     return code == 0 ? QStringLiteral("short write") : qt_error_string(code);
@@ -51,7 +60,7 @@ int writeChunks(int fd, const std::vector<QByteArrayView>& chunks) {
     for (QByteArrayView chunk : chunks) {
         for (qsizetype done = 0; done < chunk.size();) {
             const qsizetype piece = qMin(kPiece, chunk.size() - done);
-            const ssize_t written = ::write(fd, chunk.data() + done, std::size_t(piece));
+            const ssize_t written = writeCall(fd, chunk.data() + done, std::size_t(piece));
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
@@ -73,14 +82,14 @@ int closeChecked(int fd) {
     return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
-// A new file beside `target`, open for writing: its name, or empty with errno set.
-QString createSibling(const QString& target, int mode, int* fd) {
-    const QFileInfo info(target);
+// A new file of a unique name in `folder` (`prefix`, a random part, `suffix`), open with `access`:
+// its name, or empty with errno set.
+QString createUnique(const QString& folder, const QString& prefix, const QString& suffix,
+                     int access, int mode, int* fd) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = info.path() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
-                             QLatin1Char('.') +
-                             QString::number(QRandomGenerator::global()->generate(), 36);
-        *fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+        const QString name = folder + QLatin1Char('/') + prefix +
+                             QString::number(QRandomGenerator::global()->generate(), 36) + suffix;
+        *fd = ::open(QFile::encodeName(name).constData(), access | O_CREAT | O_EXCL | O_CLOEXEC,
                      mode);
         if (*fd >= 0)
             return name;
@@ -88,6 +97,13 @@ QString createSibling(const QString& target, int mode, int* fd) {
             return {};
     }
     return {};
+}
+
+// A new file beside `target`, open for writing: its name, or empty with errno set.
+QString createSibling(const QString& target, int mode, int* fd) {
+    const QFileInfo info(target);
+    return createUnique(info.path(), QLatin1Char('.') + info.fileName() + QLatin1Char('.'), {},
+                        O_WRONLY, mode, fd);
 }
 
 // Gives the new file the old one's owner and group, where allowed: any owner for root; for the
@@ -150,21 +166,141 @@ Renamed saveByRename(const QString& target, const struct stat* old,
     return Renamed::Done;
 }
 
-// Writes over the existing file and cuts it to the new length. This cannot be undone half way, so
-// what can be checked beforehand is: the file size limit and the disk space for the new length.
-bool saveInPlace(const QString& target, const std::vector<QByteArrayView>& chunks, QString* why) {
-    const qint64 total = totalSize(chunks);
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        quint64(total) > quint64(limit.rlim_cur)) {
-        *why = errnoText(EFBIG);
-        return false;
+// The folder of the suite's own in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache),
+// made private to the user where it is missing; empty when there is no such place.
+QString cacheFolder() {
+    QByteArray base = qgetenv("XDG_CACHE_HOME");
+    if (!base.startsWith('/')) { // a relative setting counts as none
+        const QByteArray home = qgetenv("HOME");
+        if (!home.startsWith('/'))
+            return {};
+        base = home + "/.cache";
     }
-    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *why = errnoText(errno);
-        return false;
+    const QByteArray folder = base + "/qorlith";
+    ::mkdir(base.constData(), 0700);
+    ::mkdir(folder.constData(), 0700);
+    return QFile::decodeName(folder);
+}
+
+// Makes a new name in `folder` last through a crash; where the folder cannot be synced, the file's
+// own sync is all there is.
+void syncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
+}
+
+// Copies `length` bytes (fewer when `from` ends first, unless `exact`) from the start of `from` to
+// the current position of `to`. 0 on success, else the errno; `copied` gets the count.
+int copyBytes(int from, int to, qint64 length, bool exact, qint64* copied) {
+    std::vector<char> buffer(std::size_t(qMin(qint64(kCopyBuffer), qMax(length, qint64(1)))));
+    *copied = 0;
+    while (*copied < length) {
+        const ssize_t got =
+            ::pread(from, buffer.data(), std::size_t(qMin(qint64(buffer.size()), length - *copied)),
+                    off_t(*copied));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return exact ? EIO : 0;
+        const int code = writeChunks(to, {QByteArrayView(buffer.data(), got)});
+        if (code != 0)
+            return code;
+        *copied += got;
+    }
+    return 0;
+}
+
+// A synced copy of the old file, private to the saving user, kept until the new content is safely
+// written over the old.
+class Backup {
+public:
+    Backup() = default;
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+    ~Backup() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    // Copies `target` beside it, or into the cache folder when its folder refuses new files. 0 on
+    // success, else the errno (nothing is left behind).
+    int make(const QString& target) {
+        const int source = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+        if (source < 0)
+            return errno;
+        const QFileInfo info(target);
+        path_ = createUnique(info.path(), QLatin1Char('.') + info.fileName() + QLatin1Char('.'),
+                             QStringLiteral(".backup"), O_RDWR, 0600, &fd_);
+        if (path_.isEmpty() && (errno == EACCES || errno == EPERM)) {
+            const QString cache = cacheFolder();
+            if (cache.isEmpty())
+                errno = ENOENT;
+            else
+                path_ = createUnique(cache, info.fileName() + QLatin1Char('.'),
+                                     QStringLiteral(".backup"), O_RDWR, 0600, &fd_);
+        }
+        if (path_.isEmpty()) {
+            const int code = errno;
+            ::close(source);
+            return code;
+        }
+        struct stat st {};
+        int code = ::fstat(source, &st) == 0 ? 0 : errno;
+#ifdef FALLOC_FL_KEEP_SIZE
+        // Space is claimed first, so that a full disk refuses the backup rather than cutting it.
+        if (code == 0 && st.st_size > 0 && ::fallocate(fd_, 0, 0, st.st_size) != 0 &&
+            errno != EOPNOTSUPP && errno != ENOSYS)
+            code = errno;
+#endif
+        if (code == 0)
+            code = copyBytes(source, fd_, st.st_size, false, &length_);
+        if (code == 0 && ::ftruncate(fd_, off_t(length_)) != 0)
+            code = errno;
+        if (code == 0 && ::fsync(fd_) != 0)
+            code = errno;
+        ::close(source);
+        if (code != 0) {
+            discard();
+            return code;
+        }
+        syncFolder(QFileInfo(path_).path());
+        return 0;
+    }
+
+    // Writes the old content back over the file open as `fd` and cuts it to the old length.
+    bool restore(int fd) const {
+        qint64 copied = 0;
+        return ::lseek(fd, 0, SEEK_SET) == 0 && copyBytes(fd_, fd, length_, true, &copied) == 0 &&
+               ::ftruncate(fd, off_t(length_)) == 0 && ::fsync(fd) == 0;
+    }
+
+    void discard() {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(QFile::encodeName(path_).constData());
+    }
+
+    // Leaves the copy where it is and says where that is, wherever the process runs.
+    QString keep() {
+        ::close(fd_);
+        fd_ = -1;
+        return QFileInfo(path_).absoluteFilePath();
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    qint64 length_ = 0;
+};
+
+// Writes the chunks from the start of the file and cuts it to their length, on disk.
+int writeOver(int fd, const std::vector<QByteArrayView>& chunks, qint64 total) {
     int code = 0;
 #ifdef FALLOC_FL_KEEP_SIZE
     if (total > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(total)) != 0 &&
@@ -177,20 +313,70 @@ bool saveInPlace(const QString& target, const std::vector<QByteArrayView>& chunk
         code = errno;
     if (code == 0 && ::fsync(fd) != 0)
         code = errno;
-    if (code == 0)
-        code = closeChecked(fd);
-    else
+    return code;
+}
+
+// Writes over the existing file and cuts it to the new length, after copying it to a backup. A
+// write that fails part way puts the backup's bytes back; where even that fails, the backup stays
+// and `keptBackup` says where. Without a backup nothing is written.
+bool saveInPlace(const QString& target, const std::vector<QByteArrayView>& chunks, QString* why,
+                 QString* keptBackup) {
+    const qint64 total = totalSize(chunks);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        quint64(total) > quint64(limit.rlim_cur)) {
+        *why = errnoText(EFBIG);
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(target);
+    int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = errnoText(errno);
+        return false;
+    }
+    Backup backup;
+    int code = backup.make(target);
+    if (code != 0) {
         ::close(fd);
-    if (code != 0)
         *why = errnoText(code);
-    return code == 0;
+        return false;
+    }
+    code = writeOver(fd, chunks, total);
+    if (code == 0) {
+        code = closeChecked(fd);
+        fd = -1;
+    }
+    if (code == 0) {
+        backup.discard();
+        return true;
+    }
+    *why = errnoText(code);
+    if (fd < 0) // the close reported the failure: the file is opened again to put it back
+        fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    bool restored = fd >= 0 && backup.restore(fd);
+    if (fd >= 0)
+        restored = closeChecked(fd) == 0 && restored;
+    if (restored) {
+        backup.discard();
+    } else {
+        const QString kept = backup.keep();
+        if (keptBackup)
+            *keptBackup = kept;
+    }
+    return false;
 }
 
 } // namespace
 
+void setWriteCallForTesting(WriteCall call) {
+    g_writeCall = call;
+}
+
 bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
-                         QString* error) {
+                         QString* error, QString* keptBackup) {
     QString why;
+    if (keptBackup)
+        keptBackup->clear();
     const QString target = resolveLinks(path);
     struct stat old {};
     const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
@@ -205,7 +391,7 @@ bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>&
                                     ? Renamed::NotPossible
                                     : saveByRename(target, oldFile, chunks, &why);
         saved = renamed == Renamed::Done ||
-                (renamed == Renamed::NotPossible && saveInPlace(target, chunks, &why));
+                (renamed == Renamed::NotPossible && saveInPlace(target, chunks, &why, keptBackup));
     }
     if (!saved && error)
         *error = why;

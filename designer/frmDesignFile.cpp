@@ -111,8 +111,9 @@ void TfrmDesign::cmdFileSaveAsClick() {
 bool TfrmDesign::saveDocument() {
     if (CurrentDocumentPath.isEmpty())
         return saveDocumentAs();
-    if (!SaveDocument(CurrentDocumentPath)) {
-        qorlith::showSaveFailed(this);
+    QString keptBackup;
+    if (!SaveDocument(CurrentDocumentPath, &keptBackup)) {
+        qorlith::showSaveFailed(this, keptBackup);
         return false;
     }
     SetCleanTitle();
@@ -133,8 +134,9 @@ bool TfrmDesign::saveDocumentAs() {
             this, QStringLiteral("Файл с таким именем уже существует\n\rХотите его заменить"),
             QStringLiteral("Сохранение"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return false;
-    if (!SaveDocument(path)) {
-        qorlith::showSaveFailed(this);
+    QString keptBackup;
+    if (!SaveDocument(path, &keptBackup)) {
+        qorlith::showSaveFailed(this, keptBackup);
         return false;
     }
     SetCleanTitle();
@@ -146,10 +148,11 @@ void TfrmDesign::cmdFileRunClick() {
     const DocumentPathKept kept;
     const QString previewPath = QDir::toNativeSeparators(
         QFileInfo(QDir(qorlith::dataFolder()).filePath(QStringLiteral("tmp"))).absoluteFilePath());
-    if (SaveDocument(previewPath))
+    QString keptBackup;
+    if (SaveDocument(previewPath, &keptBackup))
         qorlith::interaction().startDetached(viewerProgram(), {previewPath});
     else
-        qorlith::showSaveFailed(this);
+        qorlith::showSaveFailed(this, keptBackup);
 }
 
 bool TfrmDesign::FormClose() {

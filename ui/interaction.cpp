@@ -5,6 +5,7 @@
 #include "textprompt.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -182,9 +183,14 @@ void showOpenFailed(QWidget* parent) {
                 MsgIcon::Warning);
 }
 
-void showSaveFailed(QWidget* parent) {
-    showMessage(parent, QStringLiteral("Не удалось сохранить файл"), QStringLiteral("Ошибка"),
-                MsgIcon::Warning);
+void showSaveFailed(QWidget* parent, const QString& keptBackup) {
+    const QString text =
+        keptBackup.isEmpty()
+            ? QStringLiteral("Не удалось сохранить файл")
+            : QStringLiteral("Не удалось сохранить файл, и прежний файл не удалось "
+                             "восстановить.\r\nКопия прежнего файла: %1")
+                  .arg(QDir::toNativeSeparators(keptBackup));
+    showMessage(parent, text, QStringLiteral("Ошибка"), MsgIcon::Warning);
 }
 
 bool confirmReplace(QWidget* parent) {

@@ -79,9 +79,10 @@ void setInteraction(Interaction* replacement);
 // Shortcuts for the message boxes the programs show.
 MsgAnswer showMessage(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
                       MsgButtons buttons = MsgButtons::Ok);
-// The "Не удалось открыть файл" / "Не удалось сохранить файл" boxes, captioned "Ошибка".
+// The "Не удалось открыть файл" / "Не удалось сохранить файл" boxes, captioned "Ошибка". A save
+// that could not put the old file back names the copy of it, `keptBackup`, which the user needs.
 void showOpenFailed(QWidget* parent = nullptr);
-void showSaveFailed(QWidget* parent = nullptr);
+void showSaveFailed(QWidget* parent = nullptr, const QString& keptBackup = {});
 // Asks whether an existing file may be replaced by an exported one ("Подтверждение", Yes/No); true
 // on Yes.
 bool confirmReplace(QWidget* parent);

@@ -1,8 +1,10 @@
-// A save that fails part way (here: the file size limit reached while writing) reports false and
-// leaves the previous document byte for byte as it was, with no stray file beside it; also where
-// the file is written in place (a file with a second name), since the limit is checked first.
+// A save that fails part way (the file size limit reached while writing, a write that fails)
+// reports false and leaves the previous document byte for byte as it was, with no stray file beside
+// it; also where the file is written in place (a file with a second name), since the limit is
+// checked first and a failed write is undone from a backup of the old file.
 #include "coreUnit.h"
 #include "documentbytes.h"
+#include "faultywrite.h"
 #include "jpegfixtures.h"
 #include "testfiles.h"
 
@@ -13,12 +15,11 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qorlith;
-using qorlith::test::documentFile;
-using qorlith::test::makeNoiseJpeg;
-using qorlith::test::readAll;
+using namespace qorlith::test;
 
 namespace {
 
@@ -50,6 +51,9 @@ private:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(FaultOn)
+Q_DECLARE_METATYPE(WriteFault)
 
 class TestSaveFailure : public QObject {
     Q_OBJECT
@@ -126,6 +130,67 @@ private slots:
         QCOMPARE(CurrentDocumentPath, saved ? target : QStringLiteral("unchanged"));
         if (secondName)
             QCOMPARE(readAll(other), now);
+    }
+
+    // A file with a second name is written in place. A write that fails gives the old file back
+    // and leaves no backup; without room for the backup nothing is written; where the old file
+    // cannot be put back, the save names the backup, which holds it. Needs no other user, so it
+    // runs where the identity cases cannot.
+    void writeFailsInPlace_data() {
+        QTest::addColumn<FaultOn>("faultOn");
+        QTest::addColumn<WriteFault>("fault");
+        QTest::addColumn<qint64>("after");
+        QTest::newRow("I/O error after 3000 bytes") << FaultOn::Target << WriteFault::Eio << 3000ll;
+        QTest::newRow("disk full after 65537 bytes")
+            << FaultOn::Target << WriteFault::NoSpace << 65537ll;
+        QTest::newRow("nothing written") << FaultOn::Target << WriteFault::Short << 0ll;
+        QTest::newRow("no room for the backup") << FaultOn::Backup << WriteFault::NoSpace << 0ll;
+        QTest::newRow("old file not put back")
+            << FaultOn::TargetAndRestore << WriteFault::Eio << 20000ll;
+    }
+    void writeFailsInPlace() {
+        QFETCH(FaultOn, faultOn);
+        QFETCH(WriteFault, fault);
+        QFETCH(qint64, after);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("doc.qorlix"));
+        const QByteArray previous =
+            documentFile({"previous"}, {{DocumentItem{ikText, "old text", 0}}}, {});
+        QVERIFY(writeAll(target, previous));
+        QVERIFY(
+            ::link(QFile::encodeName(target).constData(),
+                   QFile::encodeName(dir.filePath(QStringLiteral("other.qorlix"))).constData()) ==
+            0);
+        const QStringList names{QStringLiteral("doc.qorlix"), QStringLiteral("other.qorlix")};
+
+        const QByteArray jpeg = makeNoiseJpeg(320, 240);
+        Document = DocumentModel();
+        SectionTitles = {"new"};
+        SectionItems = {{DocumentItem{ikPicture, "picture", 0}}};
+        Pictures = {Picture::fromJpeg(jpeg)};
+        PictureInUse = {true};
+        CurrentDocumentPath = QStringLiteral("unchanged");
+        QString kept = QStringLiteral("stale");
+        {
+            const FaultyWrites faulty(target, faultOn, fault, after);
+            QVERIFY(!SaveDocument(target, &kept));
+        }
+        QCOMPARE(CurrentDocumentPath, QStringLiteral("unchanged"));
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        if (faultOn != FaultOn::TargetAndRestore) {
+            QCOMPARE(kept, QString());
+            QCOMPARE(readAll(target), previous);
+            QCOMPARE(left, names);
+            return;
+        }
+        QCOMPARE(left.size(), 3);
+        QCOMPARE(kept, dir.filePath(left[0])); // the hidden copy sorts first
+        QVERIFY(left[0].startsWith(QStringLiteral(".doc.qorlix.")));
+        QCOMPARE(readAll(kept), previous);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(kept).constData(), &st) == 0);
+        QCOMPARE(uint(st.st_mode & 07777), 0600u);
     }
 };
 

@@ -1,12 +1,15 @@
 // Saving keeps the file what it was: its owner, group, mode and other names, and a symbolic link
-// stays a link to the file it names. The save runs in a child process that has become an ordinary
-// user, since root passes every permission check.
+// stays a link to the file it names; where the file is written in place, a write that fails part
+// way gives the old file back. The save runs in a child process that has become an ordinary user,
+// since root passes every permission check.
 #include "coreUnit.h"
 #include "documentbytes.h"
+#include "faultywrite.h"
 #include "jpegfixtures.h"
 #include "testfiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,22 +37,39 @@ enum class Layout { Plain, HardLink, SymLink };
 // the primary group kSaverGroup and the supplementary `groups`, or root as it is): 0 saved, 1 not
 // saved, other values when the child could not become that user. The child enters `base` while it
 // is still root, so the folders above it need not be open to the saver (a chroot's root may be
-// closed to everyone else).
-int saveAs(uid_t saver, const QList<gid_t>& groups, const QString& base, const QString& path) {
+// closed to everyone else). `keptBackup` gets the backup a failed save names.
+int saveAs(uid_t saver, const QList<gid_t>& groups, const QString& base, const QString& path,
+           QString* keptBackup = nullptr) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
     const pid_t pid = fork();
     if (pid < 0)
         return -1;
     if (pid == 0) {
+        close(channel[0]);
         int code = 3;
         const std::vector<gid_t> list(groups.begin(), groups.end());
         if (chdir(QFile::encodeName(base).constData()) != 0)
             _exit(4);
+        QString kept;
         if (saver == 0 || (setgroups(list.size(), list.data()) == 0 &&
                            setresgid(kSaverGroup, kSaverGroup, kSaverGroup) == 0 &&
                            setresuid(saver, saver, saver) == 0 && geteuid() == saver))
-            code = SaveDocument(path) ? 0 : 1;
+            code = SaveDocument(path, &kept) ? 0 : 1;
+        const QByteArray name = QFile::encodeName(kept);
+        if (write(channel[1], name.constData(), size_t(name.size())) != name.size())
+            code = 5;
         _exit(code);
     }
+    close(channel[1]);
+    QByteArray name;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        name.append(buffer, got);
+    close(channel[0]);
+    if (keptBackup)
+        *keptBackup = QFile::decodeName(name);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
@@ -68,15 +88,93 @@ struct stat statOf(const QString& path) {
     return st;
 }
 
+// Every file under `folder`, by its path relative to it.
+QStringList filesUnder(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// A cache folder for the saver, set as XDG_CACHE_HOME while it lives; one of root's (which the
+// saver cannot make its folder in) when not `usable`.
+class SaverCache {
+public:
+    explicit SaverCache(bool usable) : dir_(QStringLiteral("/tmp/qorlith-cache-XXXXXX")) {
+        const QByteArray name = QFile::encodeName(dir_.path());
+        ok_ = dir_.isValid() && chmod(name.constData(), 0755) == 0 &&
+              (!usable || chown(name.constData(), kSaver, kSaverGroup) == 0);
+        qputenv("XDG_CACHE_HOME", name);
+    }
+    ~SaverCache() { qunsetenv("XDG_CACHE_HOME"); }
+    bool isValid() const { return ok_; }
+    QString path() const { return dir_.path(); }
+    QString suiteFolder() const { return dir_.filePath(QStringLiteral("qorlith")); }
+
+private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
+};
+
+// The identity of a file written in place, and of its folder.
+enum class InPlace { HardLink, SharedGroup, UnwritableFolder };
+
+struct Identity {
+    uid_t folderOwner;
+    gid_t folderGroup;
+    mode_t folderMode;
+    uid_t fileOwner;
+    gid_t fileGroup;
+    mode_t fileMode;
+    QList<gid_t> saverGroups;
+};
+
+Identity identityOf(InPlace kind) {
+    switch (kind) {
+    case InPlace::HardLink:
+        return {kSaver, kSaverGroup, 0755, kSaver, kSaverGroup, 0644, {}};
+    case InPlace::SharedGroup:
+        return {kOther, kShared, 0775, kOther, kShared, 0664, {kShared}};
+    case InPlace::UnwritableFolder:
+        break;
+    }
+    return {kOther, kOther, 0755, kOther, kOther, 0666, {}};
+}
+
+// What a save that meets a failing write ends in.
+enum class Outcome {
+    Restored,   // the write failed and the old file was put back
+    Refused,    // no backup could be made, so nothing was written
+    BackupKept, // the old file could not be put back: the backup stays and is named
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Layout)
+Q_DECLARE_METATYPE(InPlace)
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(WriteFault)
+Q_DECLARE_METATYPE(FaultOn)
 
 class TestSaveIdentity : public QObject {
     Q_OBJECT
     QByteArray oldBytes;
+    QByteArray longOldBytes; // longer than newBytes
     QByteArray newBytes;
     QByteArray jpeg;
+    QByteArray largeBytes; // over 64 KiB
+    QByteArray noise;
+
+    void setDocument(const QByteArray& picture) {
+        Document = DocumentModel();
+        SectionTitles = {"new"};
+        SectionItems = {{DocumentItem{ikPicture, "p", 0}, DocumentItem{ikHeader, "h", 0}}};
+        Pictures = {Picture::fromJpeg(picture)};
+        PictureInUse = {true};
+    }
 
 private slots:
     void initTestCase() {
@@ -86,6 +184,12 @@ private slots:
         oldBytes = documentFile({"old"}, {{DocumentItem{ikText, "old text", 0}}}, {});
         newBytes = documentFile(
             {"new"}, {{DocumentItem{ikPicture, "p", 0}, DocumentItem{ikHeader, "h", 0}}}, {jpeg});
+        longOldBytes = documentFile({"old"}, {{DocumentItem{ikText, DocText(4000, 'x'), 0}}}, {});
+        QVERIFY(longOldBytes.size() > newBytes.size() + 1000);
+        noise = makeNoiseJpeg(320, 240);
+        largeBytes = documentFile(
+            {"new"}, {{DocumentItem{ikPicture, "p", 0}, DocumentItem{ikHeader, "h", 0}}}, {noise});
+        QVERIFY(largeBytes.size() > 70000);
     }
 
     void keepsTheFile_data() {
@@ -102,32 +206,36 @@ private slots:
         // A new file took the old one's place (the rename path, which never leaves a file half
         // written), rather than the old file written in place.
         QTest::addColumn<bool>("replaced");
+        // The old document is longer than the new one, so an in-place write must cut it.
+        QTest::addColumn<bool>("longOld");
         using G = QList<gid_t>;
         QTest::newRow("own file") << kSaver << kSaverGroup << 0755u << kSaver << kSaverGroup
-                                  << 0600u << Layout::Plain << kSaver << G{} << true << true;
+                                  << 0600u << Layout::Plain << kSaver << G{} << true << true
+                                  << false;
         QTest::newRow("folder without write permission")
             << kOther << kOther << 0755u << kOther << kOther << 0666u << Layout::Plain << kSaver
-            << G{} << true << false;
+            << G{} << true << false << true;
         QTest::newRow("file of a shared group")
             << kOther << kShared << 0775u << kOther << kShared << 0664u << Layout::Plain << kSaver
-            << G{kShared} << true << false;
+            << G{kShared} << true << false << false;
         QTest::newRow("own file of a shared group")
             << kOther << kShared << 0775u << kSaver << kShared << 0664u << Layout::Plain << kSaver
-            << G{kShared} << true << true;
+            << G{kShared} << true << true << false;
         QTest::newRow("hard-linked file")
             << kSaver << kSaverGroup << 0755u << kSaver << kSaverGroup << 0644u << Layout::HardLink
-            << kSaver << G{} << true << false;
-        QTest::newRow("symbolic link") << kSaver << kSaverGroup << 0755u << kSaver << kSaverGroup
-                                       << 0640u << Layout::SymLink << kSaver << G{} << true << true;
+            << kSaver << G{} << true << false << true;
+        QTest::newRow("symbolic link")
+            << kSaver << kSaverGroup << 0755u << kSaver << kSaverGroup << 0640u << Layout::SymLink
+            << kSaver << G{} << true << true << false;
         QTest::newRow("read-only file")
             << kSaver << kSaverGroup << 0755u << kSaver << kSaverGroup << 0444u << Layout::Plain
-            << kSaver << G{} << false << false;
+            << kSaver << G{} << false << false << false;
         QTest::newRow("another user's file in a shared folder")
             << kOther << kOther << 0777u << kOther << kOther << 0644u << Layout::Plain << kSaver
-            << G{} << false << false;
+            << G{} << false << false << false;
         QTest::newRow("another user's file saved by root")
             << kOther << kOther << 0755u << kOther << kShared << 0640u << Layout::Plain << 0u << G{}
-            << true << true;
+            << true << true << false;
     }
     void keepsTheFile() {
         QFETCH(uint, folderOwner);
@@ -141,6 +249,10 @@ private slots:
         QFETCH(QList<gid_t>, saverGroups);
         QFETCH(bool, saved);
         QFETCH(bool, replaced);
+        QFETCH(bool, longOld);
+        const QByteArray& previous = longOld ? longOldBytes : oldBytes;
+        const SaverCache cache(true);
+        QVERIFY(cache.isValid());
 
         // The saver must reach the folder: the temporary folder is opened to everyone.
         QTemporaryDir base(QStringLiteral("/tmp/qorlith-identity-XXXXXX"));
@@ -152,7 +264,7 @@ private slots:
         const QString file =
             layout == Layout::SymLink ? folder + QStringLiteral("/real.qorlix") : path;
         const QString otherName = folder + QStringLiteral("/other name.qorlix");
-        QVERIFY(writeAll(file, oldBytes));
+        QVERIFY(writeAll(file, previous));
         QVERIFY(setIdentity(file, fileOwner, fileGroup, fileMode));
         QStringList names{QStringLiteral("doc.qorlix")};
         if (layout == Layout::SymLink) {
@@ -166,16 +278,12 @@ private slots:
         }
         QVERIFY(setIdentity(folder, folderOwner, folderGroup, folderMode));
 
-        Document = DocumentModel();
-        SectionTitles = {"new"};
-        SectionItems = {{DocumentItem{ikPicture, "p", 0}, DocumentItem{ikHeader, "h", 0}}};
-        Pictures = {Picture::fromJpeg(jpeg)};
-        PictureInUse = {true};
+        setDocument(jpeg);
         const ino_t before = statOf(path).st_ino;
         QCOMPARE(saveAs(saver, saverGroups, base.path(), QStringLiteral("folder/doc.qorlix")),
                  saved ? 0 : 1);
 
-        const QByteArray expected = saved ? newBytes : oldBytes;
+        const QByteArray expected = saved ? newBytes : previous;
         QCOMPARE(readAll(path), expected);
         const struct stat st = statOf(path);
         QCOMPARE(uint(st.st_uid), fileOwner);
@@ -193,7 +301,126 @@ private slots:
         }
         names.sort();
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
-                 names); // nothing left beside the file
+                 names);                                   // nothing left beside the file
+        QCOMPARE(filesUnder(cache.path()), QStringList()); // nor in the cache
+    }
+
+    // A write over the old file that fails part way (an error, a full disk, a write that comes
+    // back short) gives the old file back byte for byte, keeping what it is, and leaves no backup
+    // anywhere. Where no backup can be made, nothing is written; where the old file cannot be put
+    // back, the backup stays, holding the old file, and the failure names it.
+    void restoresTheFileWhenAWriteFails_data() {
+        QTest::addColumn<InPlace>("kind");
+        QTest::addColumn<FaultOn>("faultOn");
+        QTest::addColumn<WriteFault>("fault");
+        QTest::addColumn<qint64>("after"); // bytes written before the fault
+        QTest::addColumn<bool>("cacheUsable");
+        QTest::addColumn<Outcome>("outcome");
+        const std::pair<InPlace, const char*> kinds[] = {
+            {InPlace::HardLink, "hard link"},
+            {InPlace::SharedGroup, "shared group"},
+            {InPlace::UnwritableFolder, "unwritable folder"}};
+        const std::pair<WriteFault, const char*> faults[] = {{WriteFault::Eio, "EIO"},
+                                                             {WriteFault::NoSpace, "ENOSPC"},
+                                                             {WriteFault::Short, "short write"}};
+        for (const auto& [kind, kindName] : kinds)
+            for (const auto& [fault, faultName] : faults)
+                for (qint64 after : {0, 3000, 20000, 65537})
+                    QTest::addRow("%s, %s after %lld", kindName, faultName, after)
+                        << kind << FaultOn::Target << fault << after << true << Outcome::Restored;
+        QTest::newRow("unwritable folder, no cache folder: refused")
+            << InPlace::UnwritableFolder << FaultOn::Target << WriteFault::Eio << qint64(0) << false
+            << Outcome::Refused;
+        QTest::newRow("hard link, no space for the backup: refused")
+            << InPlace::HardLink << FaultOn::Backup << WriteFault::NoSpace << qint64(10) << true
+            << Outcome::Refused;
+        QTest::newRow("unwritable folder, no space in the cache: refused")
+            << InPlace::UnwritableFolder << FaultOn::Backup << WriteFault::NoSpace << qint64(0)
+            << true << Outcome::Refused;
+        QTest::newRow("hard link, restore fails too: backup beside, named")
+            << InPlace::HardLink << FaultOn::TargetAndRestore << WriteFault::Eio << qint64(3000)
+            << true << Outcome::BackupKept;
+        QTest::newRow("unwritable folder, restore fails too: backup in the cache, named")
+            << InPlace::UnwritableFolder << FaultOn::TargetAndRestore << WriteFault::Short
+            << qint64(20000) << true << Outcome::BackupKept;
+    }
+    void restoresTheFileWhenAWriteFails() {
+        QFETCH(InPlace, kind);
+        QFETCH(FaultOn, faultOn);
+        QFETCH(WriteFault, fault);
+        QFETCH(qint64, after);
+        QFETCH(bool, cacheUsable);
+        QFETCH(Outcome, outcome);
+        const Identity id = identityOf(kind);
+        const SaverCache cache(cacheUsable);
+        QVERIFY(cache.isValid());
+
+        QTemporaryDir base(QStringLiteral("/tmp/qorlith-identity-XXXXXX"));
+        QVERIFY(base.isValid());
+        QVERIFY(chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+        const QString folder = base.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/doc.qorlix");
+        const QString otherName = folder + QStringLiteral("/other name.qorlix");
+        // The old document is shorter than the new one: putting it back must cut the file.
+        QVERIFY(writeAll(path, oldBytes));
+        QVERIFY(setIdentity(path, id.fileOwner, id.fileGroup, id.fileMode));
+        QStringList names{QStringLiteral("doc.qorlix")};
+        if (kind == InPlace::HardLink) {
+            QVERIFY(link(QFile::encodeName(path).constData(),
+                         QFile::encodeName(otherName).constData()) == 0);
+            names << QStringLiteral("other name.qorlix");
+        }
+        QVERIFY(setIdentity(folder, id.folderOwner, id.folderGroup, id.folderMode));
+        const struct stat before = statOf(path);
+
+        setDocument(noise);
+        QString kept;
+        {
+            const FaultyWrites faulty(path, faultOn, fault, after);
+            QCOMPARE(saveAs(kSaver, id.saverGroups, base.path(),
+                            QStringLiteral("folder/doc.qorlix"), &kept),
+                     1);
+        }
+
+        const struct stat st = statOf(path);
+        QCOMPARE(st.st_ino, before.st_ino);
+        QCOMPARE(uint(st.st_uid), uint(id.fileOwner));
+        QCOMPARE(uint(st.st_gid), uint(id.fileGroup));
+        QCOMPARE(uint(st.st_mode & 07777), uint(id.fileMode));
+        QCOMPARE(st.st_nlink, before.st_nlink);
+        if (outcome == Outcome::Refused) { // not even written
+            QCOMPARE(st.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            QCOMPARE(st.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        }
+        if (outcome != Outcome::BackupKept) {
+            QCOMPARE(kept, QString());
+            QCOMPARE(readAll(path), oldBytes);
+            if (kind == InPlace::HardLink)
+                QCOMPARE(readAll(otherName), oldBytes);
+            names.sort();
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                     names);
+            QCOMPARE(filesUnder(cache.path()), QStringList());
+            return;
+        }
+        // The backup: beside the file where its folder takes new files, else in the cache.
+        const QString keptIn = kind == InPlace::UnwritableFolder ? cache.suiteFolder() : folder;
+        QCOMPARE(QFileInfo(kept).path(), keptIn);
+        QVERIFY(QFileInfo(kept).fileName().contains(QStringLiteral("doc.qorlix")));
+        QCOMPARE(readAll(kept), oldBytes);
+        const struct stat backup = statOf(kept);
+        QCOMPARE(uint(backup.st_uid), uint(kSaver));
+        QCOMPARE(uint(backup.st_mode & 07777), 0600u);
+        names << QFileInfo(kept).fileName();
+        if (keptIn == folder) {
+            names.sort();
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                     names);
+        } else {
+            QCOMPARE(filesUnder(cache.path()),
+                     QStringList{QStringLiteral("qorlith/") + QFileInfo(kept).fileName()});
+        }
     }
 };
 

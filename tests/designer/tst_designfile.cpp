@@ -1,6 +1,7 @@
 // File commands of the designer: New, Open, Save, Save As, Preview and the prompt on closing.
 #include "designertest.h"
 #include "documentbytes.h"
+#include "faultywrite.h"
 
 #include <QToolButton>
 
@@ -37,6 +38,8 @@ QList<Recorded::Kind> callKinds(const ScriptedInteraction& script) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(FaultOn)
 
 class TestDesignFile : public QObject {
     Q_OBJECT
@@ -186,6 +189,50 @@ private slots:
         QCOMPARE(readAll(file), before);
         QCOMPARE(CurrentDocumentPath, file);
         QCOMPARE(frmDesign->windowTitle(), QStringLiteral("Qorlith Studio - locked.qorlix *"));
+    }
+
+    // A write over a file with a second name that fails: where the old file is put back the box is
+    // the usual one and no copy is left; where it cannot be, the box names the copy of it.
+    void inPlaceSaveFailureNamesTheBackup_data() {
+        QTest::addColumn<FaultOn>("faultOn");
+        QTest::newRow("old file put back") << FaultOn::Target;
+        QTest::newRow("old file not put back") << FaultOn::TargetAndRestore;
+    }
+    void inPlaceSaveFailureNamesTheBackup() {
+        QFETCH(FaultOn, faultOn);
+        const QString file = path(QStringLiteral("linked.qorlix"));
+        startOnOld(file, true);
+        const QByteArray before = readAll(file);
+        QVERIFY(::link(QFile::encodeName(file).constData(),
+                       QFile::encodeName(path(QStringLiteral("second.qorlix"))).constData()) == 0);
+        SectionTitles[0] = "Changed";
+        ScriptedInteraction script;
+        script.answerMessage(MsgAnswer::Ok);
+        {
+            const FaultyWrites faulty(file, faultOn, WriteFault::Eio, 10);
+            frmDesign->cmdFileSaveClick();
+        }
+        const QStringList copies =
+            QDir(box.path(QString()))
+                .entryList({QStringLiteral(".linked.qorlix.*")}, QDir::Files | QDir::Hidden);
+        if (faultOn == FaultOn::Target) {
+            QCOMPARE(boxes(script), QStringList{kSaveFailed});
+            QCOMPARE(copies, QStringList());
+            QCOMPARE(readAll(file), before);
+        } else {
+            QCOMPARE(copies.size(), 1);
+            const QString copy = path(copies[0]);
+            QCOMPARE(boxes(script),
+                     QStringList{boxLine(
+                         QStringLiteral("Не удалось сохранить файл, и прежний файл не удалось "
+                                        "восстановить.\r\nКопия прежнего файла: ") +
+                             copy,
+                         QStringLiteral("Ошибка"), MsgIcon::Warning)});
+            QCOMPARE(readAll(copy), before);
+        }
+        QCOMPARE(script.errors, QStringList());
+        QCOMPARE(CurrentDocumentPath, file);
+        QCOMPARE(frmDesign->windowTitle(), QStringLiteral("Qorlith Studio - linked.qorlix *"));
     }
 
     // Open asks first while the document is modified; Cancel stops, No goes on, Yes saves and goes
