@@ -343,14 +343,17 @@ private slots:
 
         const QColor shown = viewerColour(jpeg);
         QVERIFY(shown.isValid());
+        // Nearly all of both drawings, each 240 pixels square at 150 per inch, seen at 36 dpi.
+        const double side = 240 * 36 / 150.0;
+        const int drawn = int(2 * side * side * 0.9);
         const QList<QPair<const char*, QImage>> pages{
             {"poppler", renderPage(out, 2, 36)}, {"gs", renderPageWithGhostscript(out, 2, 36)}};
         for (const auto& [reader, page] : pages) {
             const int near = pixelsNear(page, shown, 64);
-            QVERIFY2(near > 3000, qPrintable(QStringLiteral("%1: %2 pixels near %3")
-                                                 .arg(QLatin1String(reader))
-                                                 .arg(near)
-                                                 .arg(shown.name())));
+            QVERIFY2(near > drawn, qPrintable(QStringLiteral("%1: %2 pixels near %3")
+                                                  .arg(QLatin1String(reader))
+                                                  .arg(near)
+                                                  .arg(shown.name())));
         }
     }
 
