@@ -7,11 +7,14 @@
 
 #include <jpeglib.h>
 
+#include <jerror.h>
+
 namespace qorlith::pdf {
 
 struct JpegErrors {
     jpeg_error_mgr mgr; // first, so that libjpeg's pointer to it leads back here
     std::jmp_buf jump;
+    bool strayBytes; // bytes that are no marker segment were skipped
 };
 
 // Sets `errors` up; gives the manager for a libjpeg object's `err`.
@@ -21,9 +24,13 @@ inline jpeg_error_mgr* useJpegErrors(JpegErrors& errors) {
         std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1);
     };
     errors.mgr.emit_message = [](j_common_ptr cinfo, int level) {
-        if (level < 0)
-            ++cinfo->err->num_warnings;
+        if (level >= 0)
+            return;
+        ++cinfo->err->num_warnings;
+        if (cinfo->err->msg_code == JWRN_EXTRANEOUS_DATA)
+            reinterpret_cast<JpegErrors*>(cinfo->err)->strayBytes = true;
     };
+    errors.strayBytes = false;
     return &errors.mgr;
 }
 

@@ -23,8 +23,7 @@ bool readHeader(const unsigned char* data, unsigned long size, HeaderFacts* fact
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, size);
-    const bool read =
-        jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK && errors.mgr.num_warnings == 0;
+    const bool read = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK && !errors.strayBytes;
     *facts = {int(cinfo.image_width), int(cinfo.image_height),         cinfo.num_components,
               cinfo.data_precision,   cinfo.saw_Adobe_marker != FALSE, cinfo.arith_code != FALSE};
     jpeg_destroy_decompress(&cinfo);

@@ -13,8 +13,8 @@ struct JpegFrame {
     bool arithmetic = false; // arithmetic coding, which PDF's JPEG filter does not cover
 };
 
-// Reads the header up to the first scan with libjpeg. False when it cannot be read, when libjpeg
-// had to guess (stray bytes between the marker segments, which a PDF reader need not tolerate), or
+// Reads the header up to the first scan with libjpeg. False when it cannot be read, when it holds
+// stray bytes between the marker segments (which a decoder skips, but a PDF reader need not), or
 // when the frame is not one a PDF can carry: not 8 bits per sample, lossless or hierarchical
 // coding, not 1, 3 or 4 components.
 bool readJpegHeader(QByteArrayView data, JpegFrame& frame);

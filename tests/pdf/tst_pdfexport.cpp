@@ -357,6 +357,32 @@ private slots:
         }
     }
 
+    // What the header alone decides: stray bytes between the marker segments, which a decoder
+    // skips but a PDF reader need not, keep a picture out; a header a decoder reads with a mere
+    // warning (an unknown JFIF revision) does not.
+    void headerDecidesEmbedding_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<bool>("embeddable");
+        const QByteArray jpeg = makeJpeg(64, 48);
+        QVERIFY(jpeg.sliced(6).startsWith(QByteArrayView("JFIF\0", 5)));
+        QByteArray revision = jpeg;
+        revision[11] = 2; // JFIF 2.01
+        const int afterJfif = 4 + (uchar(jpeg[4]) << 8 | uchar(jpeg[5]));
+        QTest::newRow("as made") << jpeg << true;
+        QTest::newRow("unknown JFIF revision") << revision << true;
+        QTest::newRow("stray bytes between segments")
+            << QByteArray(jpeg).insert(afterJfif, QByteArray(2, '\0')) << false;
+        QTest::newRow("no data") << QByteArray() << false;
+    }
+    void headerDecidesEmbedding() {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(bool, embeddable);
+        pdf::JpegFrame frame;
+        QCOMPARE(pdf::readJpegFrame(jpeg, frame), embeddable);
+        if (embeddable)
+            QCOMPARE(QSize(frame.width, frame.height), QSize(64, 48));
+    }
+
     // A picture that neither a PDF nor the viewer can show (not 8 bits, lossless or hierarchical
     // coding, or coefficients too large to convert) becomes a framed box with its caption, whether
     // the reader keeps the picture or leaves it out.
