@@ -106,6 +106,7 @@ private slots:
         QCOMPARE(pdf::exportPdf(doc, QStringLiteral("Мой документ"), out).status,
                  pdf::ExportStatus::Ok);
         QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(ghostscriptProblems(out), QString());
         QCOMPARE(pageCount(out), 4); // the contents page, then one page per section
         QCOMPARE(pdfTitle(out), QStringLiteral("Мой документ"));
         const QList<OutlineEntry> expected{
@@ -152,6 +153,7 @@ private slots:
         QCOMPARE(pdf::exportPdf(doc, QStringLiteral("Части"), out, {}, parts).status,
                  pdf::ExportStatus::Ok);
         QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(ghostscriptProblems(out), QString());
         QCOMPARE(pageCount(out), 13);
         QCOMPARE(outline(out), expectedOutline);
         QCOMPARE(firstPageLinkTargets(out), expectedTargets);
