@@ -191,8 +191,8 @@ private:
         }
     }
 
-    // What the layout is to show for a picture: its slot and size when its data can go into the
-    // PDF as it is, else the framed box.
+    // What the layout is to show for a picture: its slot and size when it can go into the PDF
+    // (readJpegFrame), else the framed box.
     PictureShape shape(const DocumentItem& item) {
         JpegFrame frame;
         const int slot = embeddableSlot(item, frame);
