@@ -1,65 +1,51 @@
 #include "jpegframe.h"
 
+#include "huffmanjpeg.h"
+#include "jpegerrors.h"
+
 namespace qorlith::pdf {
 
 namespace {
 
-int byteAt(QByteArrayView d, qsizetype i) {
-    return static_cast<unsigned char>(d[i]);
-}
+struct HeaderFacts {
+    int width, height, components, precision;
+    bool adobe, arithmetic;
+};
 
-int word(QByteArrayView d, qsizetype i) {
-    return byteAt(d, i) << 8 | byteAt(d, i + 1);
-}
-
-bool isFrameMarker(int m) {
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
-
-bool isStandalone(int m) {
-    return m == 0x01 || (m >= 0xD0 && m <= 0xD8);
+// libjpeg's reading of the header; only objects without destructors live here (see jpegerrors.h).
+bool readHeader(const unsigned char* data, unsigned long size, HeaderFacts* facts) {
+    JpegErrors errors;
+    jpeg_decompress_struct cinfo{}; // all zeros: destroying it is harmless at any point
+    cinfo.err = useJpegErrors(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    const bool read = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK && !errors.strayBytes;
+    *facts = {int(cinfo.image_width), int(cinfo.image_height),         cinfo.num_components,
+              cinfo.data_precision,   cinfo.saw_Adobe_marker != FALSE, cinfo.arith_code != FALSE};
+    jpeg_destroy_decompress(&cinfo);
+    return read;
 }
 
 } // namespace
 
-bool readJpegFrame(QByteArrayView d, JpegFrame& frame) {
+bool readJpegHeader(QByteArrayView data, JpegFrame& frame) {
     frame = JpegFrame();
-    if (d.size() < 4 || byteAt(d, 0) != 0xFF || byteAt(d, 1) != 0xD8)
+    // libjpeg refuses lossless and hierarchical frames, and sample sizes it was not built for.
+    HeaderFacts facts{};
+    if (data.isEmpty() || !readHeader(reinterpret_cast<const unsigned char*>(data.data()),
+                                      static_cast<unsigned long>(data.size()), &facts))
         return false;
-    qsizetype i = 2;
-    while (i + 1 < d.size()) {
-        if (byteAt(d, i) != 0xFF)
-            return false;
-        const int m = byteAt(d, i + 1);
-        if (m == 0xFF) { // fill byte
-            ++i;
-            continue;
-        }
-        if (isStandalone(m)) {
-            i += 2;
-            continue;
-        }
-        if (m == 0xDA || m == 0xD9 || i + 4 > d.size())
-            return false; // a scan or the end before any frame
-        const int length = word(d, i + 2);
-        if (isFrameMarker(m)) {
-            if (length < 8 || i + 2 + 8 > d.size())
-                return false;
-            frame.height = word(d, i + 5);
-            frame.width = word(d, i + 7);
-            frame.components = byteAt(d, i + 9);
-            const bool eightBit = byteAt(d, i + 4) == 8;
-            const bool components =
-                frame.components == 1 || frame.components == 3 || frame.components == 4;
-            return eightBit && components && frame.width > 0 && frame.height > 0;
-        }
-        if (length < 2)
-            return false;
-        if (m == 0xEE && length >= 7 && d.sliced(i + 4).startsWith("Adobe"))
-            frame.adobe = true;
-        i += 2 + length;
-    }
-    return false;
+    frame = {facts.width, facts.height, facts.components, facts.adobe, facts.arithmetic};
+    const bool components = facts.components == 1 || facts.components == 3 || facts.components == 4;
+    return facts.precision == 8 && components && facts.width > 0 && facts.height > 0;
+}
+
+bool readJpegFrame(QByteArrayView data, JpegFrame& frame) {
+    return readJpegHeader(data, frame) && (!frame.arithmetic || convertsToHuffman(data));
 }
 
 } // namespace qorlith::pdf

@@ -1,5 +1,6 @@
 #include "pdffinish.h"
 
+#include "huffmanjpeg.h"
 #include "jpegframe.h"
 #include "runaside.h"
 
@@ -68,16 +69,28 @@ QPDFObjectHandle numbers(std::initializer_list<double> values) {
     return array;
 }
 
-// Gives the image a picture's stored bytes.
+// Gives the image a picture's stored bytes, or, for an arithmetic-coded picture, those bytes
+// converted to Huffman coding, which PDF's JPEG filter covers. The conversion is made when the
+// writer reaches the image, one picture at a time, and has been tried when the page was drawn.
 void fillPicture(QPDFObjectHandle& image, const SharedBytes& data) {
+    JpegFrame frame;
+    const bool known = readJpegHeader(data.view(), frame);
+    const bool convert = known && frame.arithmetic;
     image.replaceStreamData(
-        [data](Pipeline* out) {
-            out->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        [data, convert](Pipeline* out) {
+            auto write = [out](QByteArrayView bytes) {
+                out->write(reinterpret_cast<const unsigned char*>(bytes.data()),
+                           std::size_t(bytes.size()));
+            };
+            if (!convert)
+                write(data.view());
+            else if (!convertToHuffman(data.view(), write))
+                throw std::runtime_error("a picture could not be converted to Huffman coding");
             out->finish();
         },
         QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
-    JpegFrame frame;
-    if (readJpegFrame(data.view(), frame) && frame.components == 4 && frame.adobe)
+    // The conversion keeps the Adobe segment, so this holds for the converted data too.
+    if (known && frame.components == 4 && frame.adobe)
         image.getDict().replaceKey("/Decode", numbers({1, 0, 1, 0, 1, 0, 1, 0}));
 }
 

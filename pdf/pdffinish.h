@@ -1,8 +1,9 @@
 #pragma once
 // The second pass over the PDFs that cairo drew, with qpdf: joins the drawn parts, puts each
-// picture's stored JPEG bytes in place of its placeholders (once, however often it is shown), adds
-// the outline and what cairo 1.16 cannot write soundly (the contents entries' links, the decode
-// arrays of Adobe CMYK pictures) and writes the final file.
+// picture's stored JPEG bytes in place of its placeholders (once, however often it is shown;
+// arithmetic-coded data converted to Huffman coding, see huffmanjpeg.h), adds the outline and what
+// cairo 1.16 cannot write soundly (the contents entries' links, the decode arrays of Adobe CMYK
+// pictures) and writes the final file.
 #include "pdfrender.h"
 
 #include <QString>

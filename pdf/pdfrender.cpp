@@ -191,8 +191,8 @@ private:
         }
     }
 
-    // What the layout is to show for a picture: its slot and size when its data can go into the
-    // PDF as it is, else the framed box.
+    // What the layout is to show for a picture: its slot and size when it can go into the PDF
+    // (readJpegFrame), else the framed box.
     PictureShape shape(const DocumentItem& item) {
         JpegFrame frame;
         const int slot = embeddableSlot(item, frame);
@@ -223,7 +223,7 @@ private:
         return raw;
     }
 
-    // The picture's slot and frame when its data can go into the PDF as it is; -1 otherwise.
+    // The picture's slot and frame when it can go into the PDF (readJpegFrame); -1 otherwise.
     int embeddableSlot(const DocumentItem& item, JpegFrame& frame) const {
         const int slot = item.pictureRef;
         if (slot < 0 || slot >= doc_.Pictures.size() || slot >= doc_.PictureInUse.size() ||

@@ -149,4 +149,43 @@ QImage renderPage(const QString& pdf, int page, int dpi) {
     return QImage(root + QStringLiteral(".png"));
 }
 
+namespace {
+
+// Without -q: quiet, Ghostscript keeps its complaints about a file to itself.
+ToolRun ghostscript(const QStringList& arguments) {
+    return runTool(QStringLiteral("gs"),
+                   QStringList{QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                               QStringLiteral("-dNOPAUSE")} +
+                       arguments);
+}
+
+} // namespace
+
+QString ghostscriptProblems(const QString& pdf) {
+    const ToolRun run = ghostscript({QStringLiteral("-sDEVICE=nullpage"), pdf});
+    // Its banner and the page numbers aside.
+    static const QRegularExpression chatter(QStringLiteral(
+        "^(GPL Ghostscript |Copyright |This software is supplied |see the file COPYING|"
+        "Processing pages |Page \\d+$)"));
+    QStringList said;
+    for (const QString& line : QString::fromUtf8(run.out + run.err).split(QLatin1Char('\n')))
+        if (!line.isEmpty() && !chatter.match(line).hasMatch())
+            said.append(line);
+    const QString text = said.join(QLatin1Char('\n'));
+    if (run.exitCode == 0 && !text.contains(QLatin1String("error"), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("warning"), Qt::CaseInsensitive))
+        return {};
+    return QStringLiteral("exit code %1: %2").arg(run.exitCode).arg(text);
+}
+
+QImage renderPageWithGhostscript(const QString& pdf, int page, int dpi) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    ghostscript({QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi),
+                 QStringLiteral("-dFirstPage=%1").arg(page),
+                 QStringLiteral("-dLastPage=%1").arg(page), QStringLiteral("-sOutputFile=") + png,
+                 pdf});
+    return QImage(png);
+}
+
 } // namespace qorlith::test

@@ -45,4 +45,10 @@ QList<int> imageObjects(const QString& pdf);
 // One page rendered by pdftoppm at `dpi`.
 QImage renderPage(const QString& pdf, int page, int dpi);
 
+// What Ghostscript says when it draws every page (to no output): empty when it reports no error
+// and no warning (its banner and page numbers aside).
+QString ghostscriptProblems(const QString& pdf);
+// One page rendered by Ghostscript at `dpi`.
+QImage renderPageWithGhostscript(const QString& pdf, int page, int dpi);
+
 } // namespace qorlith::test

@@ -3,6 +3,7 @@
 #include "coreUnit.h"
 #include "cp1251.h"
 #include "jpegfixtures.h"
+#include "jpegframe.h"
 #include "pdfcheck.h"
 #include "pdfexport.h"
 #include "pdfrender.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <future>
 
 using namespace qorlith;
 using namespace qorlith::test;
@@ -41,6 +43,51 @@ DocumentModel makeDoc(const QList<QPair<DocText, QList<DocumentItem>>>& sections
     return doc;
 }
 
+// The picture as a document's reader takes it; a null picture when the reader leaves it out, as it
+// does with data whose header it cannot read. Read on a thread of its own: after a header it
+// refuses, the TurboJPEG decompressor of libjpeg-turbo 2.1 stays unusable, and the reader keeps
+// one per thread.
+Picture pictureAsTheReaderTakesIt(const QByteArray& jpeg) {
+    return std::async(std::launch::async,
+                      [&jpeg] {
+                          try {
+                              return Picture::fromJpeg(jpeg);
+                          } catch (const CoreError&) {
+                              return Picture();
+                          }
+                      })
+        .get();
+}
+
+// The mean colour of a picture as the viewer decodes it.
+QColor viewerColour(const QByteArray& jpeg) {
+    const Picture p = Picture::fromJpeg(jpeg);
+    QImage image(p.size(), QImage::Format_RGB32);
+    if (!decodeJpeg(jpeg, 8, image.bits(), image.bytesPerLine()))
+        return {};
+    qint64 sum[3] = {};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            sum[0] += qRed(c), sum[1] += qGreen(c), sum[2] += qBlue(c);
+        }
+    const qint64 n = qMax<qint64>(1, qint64(image.width()) * image.height());
+    return QColor(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
+}
+
+// Pixels within `tolerance` of `colour` in each channel.
+int pixelsNear(const QImage& image, QColor colour, int tolerance) {
+    int near = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            near += qAbs(c.red() - colour.red()) <= tolerance &&
+                    qAbs(c.green() - colour.green()) <= tolerance &&
+                    qAbs(c.blue() - colour.blue()) <= tolerance;
+        }
+    return near;
+}
+
 } // namespace
 
 class TestPdfExport : public QObject {
@@ -59,6 +106,7 @@ private slots:
         QCOMPARE(pdf::exportPdf(doc, QStringLiteral("Мой документ"), out).status,
                  pdf::ExportStatus::Ok);
         QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(ghostscriptProblems(out), QString());
         QCOMPARE(pageCount(out), 4); // the contents page, then one page per section
         QCOMPARE(pdfTitle(out), QStringLiteral("Мой документ"));
         const QList<OutlineEntry> expected{
@@ -105,6 +153,7 @@ private slots:
         QCOMPARE(pdf::exportPdf(doc, QStringLiteral("Части"), out, {}, parts).status,
                  pdf::ExportStatus::Ok);
         QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(ghostscriptProblems(out), QString());
         QCOMPARE(pageCount(out), 13);
         QCOMPARE(outline(out), expectedOutline);
         QCOMPARE(firstPageLinkTargets(out), expectedTargets);
@@ -218,6 +267,7 @@ private slots:
         const QString out = dir_.filePath(QStringLiteral("pictures.pdf"));
         QCOMPARE(pdf::exportPdf(doc, QStringLiteral("p"), out).status, pdf::ExportStatus::Ok);
         QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(ghostscriptProblems(out), QString());
         const QList<QByteArray> images = pdfImages(out); // one per drawing
         QCOMPARE(images.size(), jpegs.size() + 1);
         for (int k = 0; k < images.size(); ++k)
@@ -235,16 +285,133 @@ private slots:
                                           {picture(makeJpeg(300, 300, Qt::red, JpegKind::Cmyk))});
         const QString out = dir_.filePath(QStringLiteral("cmyk.pdf"));
         QCOMPARE(pdf::exportPdf(doc, QStringLiteral("c"), out).status, pdf::ExportStatus::Ok);
-        const QImage page = renderPage(out, 2, 36);
-        QVERIFY(!page.isNull());
-        int red = 0, dark = 0;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x) {
-                const QColor c = page.pixelColor(x, y);
-                red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
-                dark += c.red() < 60 && c.green() < 60 && c.blue() < 60;
-            }
-        QVERIFY2(red > 1000, qPrintable(QStringLiteral("red %1, dark %2").arg(red).arg(dark)));
+        for (const QImage& page : {renderPage(out, 2, 36), renderPageWithGhostscript(out, 2, 36)}) {
+            QVERIFY(!page.isNull());
+            int red = 0, dark = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const QColor c = page.pixelColor(x, y);
+                    red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+                    dark += c.red() < 60 && c.green() < 60 && c.blue() < 60;
+                }
+            QVERIFY2(red > 1000, qPrintable(QStringLiteral("red %1, dark %2").arg(red).arg(dark)));
+        }
+    }
+
+    // An arithmetic-coded picture, which PDF's JPEG filter does not cover, goes in converted to
+    // Huffman coding, once however often it is shown: the same pixels and the same segments (so a
+    // CMYK picture keeps, or goes without, Adobe's inversion as stored), and the readers draw it
+    // in the colours the viewer shows.
+    void arithmeticPictureIsConverted_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("greyscale") << int(ArithmeticKind::Greyscale);
+        QTest::newRow("YCbCr") << int(ArithmeticKind::YCbCr);
+        QTest::newRow("CMYK, Adobe") << int(ArithmeticKind::CmykAdobe);
+        QTest::newRow("CMYK, no Adobe segment") << int(ArithmeticKind::CmykPlain);
+        QTest::newRow("progressive") << int(ArithmeticKind::Progressive);
+    }
+    void arithmeticPictureIsConverted() {
+        QFETCH(int, kind);
+        const QByteArray jpeg = makeArithmeticJpeg(240, 240, ArithmeticKind(kind));
+        const DecodedJpeg stored = decodeWithLibjpeg(jpeg);
+        QVERIFY(stored.ok);
+        QVERIFY(stored.frameMarker == 0xC9 || stored.frameMarker == 0xCA);
+        const DocumentModel doc =
+            makeDoc({{cp("Арифметика"), {{ikPicture, cp("один"), 0}, {ikPicture, cp("два"), 0}}}},
+                    {picture(jpeg)});
+        const QString out = dir_.filePath(QStringLiteral("arithmetic.pdf"));
+        QCOMPARE(pdf::exportPdf(doc, QStringLiteral("a"), out).status, pdf::ExportStatus::Ok);
+        QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(ghostscriptProblems(out), QString());
+        const QList<QByteArray> images = pdfImages(out);
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(images[1], images[0]);
+        const QList<int> objects = imageObjects(out);
+        QCOMPARE(objects.size(), 2);
+        QCOMPARE(objects[1], objects[0]);
+
+        const DecodedJpeg converted = decodeWithLibjpeg(images[0]);
+        QVERIFY(converted.ok);
+        QCOMPARE(converted.warnings, 0);
+        QVERIFY2(converted.frameMarker >= 0xC0 && converted.frameMarker <= 0xC2,
+                 qPrintable(QString::number(converted.frameMarker, 16)));
+        QCOMPARE(converted.width, stored.width);
+        QCOMPARE(converted.height, stored.height);
+        QCOMPARE(converted.components, stored.components);
+        QVERIFY(converted.samples == stored.samples);
+        QCOMPARE(converted.adobe, stored.adobe);
+        QCOMPARE(converted.adobeTransform, stored.adobeTransform);
+        QCOMPARE(converted.segments, stored.segments);
+
+        const QColor shown = viewerColour(jpeg);
+        QVERIFY(shown.isValid());
+        // Nearly all of both drawings, each 240 pixels square at 150 per inch, seen at 36 dpi.
+        const double side = 240 * 36 / 150.0;
+        const int drawn = int(2 * side * side * 0.9);
+        const QList<QPair<const char*, QImage>> pages{
+            {"poppler", renderPage(out, 2, 36)}, {"gs", renderPageWithGhostscript(out, 2, 36)}};
+        for (const auto& [reader, page] : pages) {
+            const int near = pixelsNear(page, shown, 64);
+            QVERIFY2(near > drawn, qPrintable(QStringLiteral("%1: %2 pixels near %3")
+                                                  .arg(QLatin1String(reader))
+                                                  .arg(near)
+                                                  .arg(shown.name())));
+        }
+    }
+
+    // What the header alone decides: stray bytes between the marker segments, which a decoder
+    // skips but a PDF reader need not, keep a picture out; a header a decoder reads with a mere
+    // warning (an unknown JFIF revision) does not.
+    void headerDecidesEmbedding_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<bool>("embeddable");
+        const QByteArray jpeg = makeJpeg(64, 48);
+        QVERIFY(jpeg.sliced(6).startsWith(QByteArrayView("JFIF\0", 5)));
+        QByteArray revision = jpeg;
+        revision[11] = 2; // JFIF 2.01
+        const int afterJfif = 4 + (uchar(jpeg[4]) << 8 | uchar(jpeg[5]));
+        QTest::newRow("as made") << jpeg << true;
+        QTest::newRow("unknown JFIF revision") << revision << true;
+        QTest::newRow("stray bytes between segments")
+            << QByteArray(jpeg).insert(afterJfif, QByteArray(2, '\0')) << false;
+        QTest::newRow("no data") << QByteArray() << false;
+    }
+    void headerDecidesEmbedding() {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(bool, embeddable);
+        pdf::JpegFrame frame;
+        QCOMPARE(pdf::readJpegFrame(jpeg, frame), embeddable);
+        if (embeddable)
+            QCOMPARE(QSize(frame.width, frame.height), QSize(64, 48));
+    }
+
+    // A picture that neither a PDF nor the viewer can show (not 8 bits, lossless or hierarchical
+    // coding, or coefficients too large to convert) becomes a framed box with its caption, whether
+    // the reader keeps the picture or leaves it out.
+    void unsupportedPictureBecomesABox_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        const QByteArray baseline = makeJpeg(64, 48);
+        const QByteArray arithmetic = makeArithmeticJpeg(64, 48, ArithmeticKind::YCbCr);
+        QTest::newRow("12-bit") << withFrame(baseline, 0xC1, 12);
+        QTest::newRow("lossless") << withFrame(baseline, 0xC3, 8);
+        QTest::newRow("hierarchical") << withFrame(baseline, 0xC5, 8);
+        QTest::newRow("arithmetic, 12-bit") << withFrame(arithmetic, 0xC9, 12);
+        QTest::newRow("arithmetic, too large to convert")
+            << withFrame(arithmetic, 0xC9, 8, QSize(60000, 60000));
+    }
+    void unsupportedPictureBecomesABox() {
+        QFETCH(QByteArray, jpeg);
+        pdf::JpegFrame frame;
+        QVERIFY(!pdf::readJpegFrame(jpeg, frame));
+        DocumentModel doc = makeDoc({{cp("Рамка"), {{ikPicture, cp("подпись"), 0}}}},
+                                    {pictureAsTheReaderTakesIt(jpeg)});
+        doc.PictureInUse[0] = !doc.Pictures[0].isNull();
+        const QString out = dir_.filePath(QStringLiteral("unsupported.pdf"));
+        QCOMPARE(pdf::exportPdf(doc, QStringLiteral("u"), out).status, pdf::ExportStatus::Ok);
+        QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(ghostscriptProblems(out), QString());
+        QCOMPARE(pdfImages(out).size(), 0);
+        QVERIFY(pdfText(out).endsWith(QStringLiteral("Рамка подпись")));
     }
 
     // A picture that cannot go into the PDF (empty, or its slot left out because its header could

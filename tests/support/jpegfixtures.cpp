@@ -1,7 +1,13 @@
 #include "jpegfixtures.h"
 
 #include <turbojpeg.h>
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h uses FILE
+#include <cstdlib>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace qorlith::test {
 
@@ -77,6 +83,187 @@ QByteArray makeSplitJpeg(int w, int h, QColor left, QColor right) {
             p[2] = static_cast<unsigned char>(c.blue());
         }
     return compress(px, w, h, TJPF_RGB, TJSAMP_444, 0);
+}
+
+// The libjpeg API, for what the TurboJPEG API cannot do: arithmetic coding, and decoding that
+// shows the markers read. An error jumps back to a setjmp, between which and the jump only objects
+// without destructors live.
+
+namespace {
+
+struct JumpingErrors {
+    jpeg_error_mgr mgr; // first, so that libjpeg's pointer to it leads back here
+    std::jmp_buf jump;
+};
+
+jpeg_error_mgr* useJumpingErrors(JumpingErrors& errors) {
+    jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = [](j_common_ptr cinfo) {
+        std::longjmp(reinterpret_cast<JumpingErrors*>(cinfo->err)->jump, 1);
+    };
+    errors.mgr.emit_message = [](j_common_ptr cinfo, int level) {
+        if (level < 0)
+            ++cinfo->err->num_warnings;
+    };
+    return &errors.mgr;
+}
+
+struct ArithmeticSource {
+    const unsigned char* pixels;
+    int width, height, components;
+    J_COLOR_SPACE space;
+    ArithmeticKind kind;
+};
+
+// Compresses into `*out` (malloc'd, for the caller to free). False on an error.
+bool compressArithmetic(const ArithmeticSource& source, unsigned char** out, unsigned long* size) {
+    JumpingErrors errors;
+    jpeg_compress_struct cinfo{};
+    cinfo.err = useJumpingErrors(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, out, size);
+    cinfo.image_width = JDIMENSION(source.width);
+    cinfo.image_height = JDIMENSION(source.height);
+    cinfo.input_components = source.components;
+    cinfo.in_color_space = source.space;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    cinfo.arith_code = TRUE;
+    if (source.kind == ArithmeticKind::Progressive)
+        jpeg_simple_progression(&cinfo);
+    if (source.kind == ArithmeticKind::CmykPlain)
+        cinfo.write_Adobe_marker = FALSE;
+    jpeg_start_compress(&cinfo, TRUE);
+    static const char comment[] = "made for a test";
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment),
+                      sizeof comment - 1);
+    static const unsigned char app2[] = {'T', 'E', 'S', 'T', 0, 1, 2, 3};
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 2, app2, sizeof app2);
+    const std::size_t stride = std::size_t(source.width) * std::size_t(source.components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        auto* row = const_cast<JSAMPLE*>(source.pixels + cinfo.next_scanline * stride);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+// Decodes into `*out`, whose samples are sized once the header is read.
+bool decompress(const unsigned char* data, unsigned long size, DecodedJpeg* out) {
+    JumpingErrors errors;
+    jpeg_decompress_struct cinfo{};
+    cinfo.err = useJumpingErrors(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
+    for (int m = 0; m < 16; ++m)
+        jpeg_save_markers(&cinfo, JPEG_APP0 + m, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    out->width = int(cinfo.output_width);
+    out->height = int(cinfo.output_height);
+    out->components = cinfo.output_components;
+    out->adobe = cinfo.saw_Adobe_marker;
+    out->adobeTransform = cinfo.saw_Adobe_marker ? cinfo.Adobe_transform : -1;
+    const std::size_t stride = std::size_t(out->width) * std::size_t(out->components);
+    out->samples.resize(qsizetype(stride * std::size_t(out->height)));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        auto* row =
+            reinterpret_cast<JSAMPLE*>(out->samples.data()) + cinfo.output_scanline * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+        out->segments.append(
+            QByteArray(1, char(m->marker)) +
+            QByteArray(reinterpret_cast<const char*>(m->data), qsizetype(m->data_length)));
+    jpeg_finish_decompress(&cinfo);
+    out->warnings = int(errors.mgr.num_warnings);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+// Offset of the first frame header's marker (FF Cn), walking the segments; -1 when there is none.
+qsizetype frameOffset(const QByteArray& jpeg) {
+    qsizetype i = 2;
+    while (i + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[i]) == 0xFF) {
+        const int m = static_cast<unsigned char>(jpeg[i + 1]);
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)
+            return i;
+        i += 2 + (static_cast<unsigned char>(jpeg[i + 2]) << 8 |
+                  static_cast<unsigned char>(jpeg[i + 3]));
+    }
+    return -1;
+}
+
+} // namespace
+
+QByteArray makeArithmeticJpeg(int w, int h, ArithmeticKind kind) {
+    const bool grey = kind == ArithmeticKind::Greyscale;
+    const bool cmyk = kind == ArithmeticKind::CmykAdobe || kind == ArithmeticKind::CmykPlain;
+    const int components = grey ? 1 : cmyk ? 4 : 3;
+    std::vector<unsigned char> px(std::size_t(w) * std::size_t(h) * std::size_t(components));
+    unsigned char* p = px.data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int r = 215 + (x * 7 + y * 13) % 41, g = (x * 3 + y) % 40, b = (x + y * 3) % 40;
+            if (grey) {
+                *p++ = static_cast<unsigned char>(r - 135);
+            } else if (cmyk) {
+                const int k = 255 - qMax(r, qMax(g, b));
+                const int ink[4] = {(255 - r - k) * 255 / (255 - k),
+                                    (255 - g - k) * 255 / (255 - k),
+                                    (255 - b - k) * 255 / (255 - k), k};
+                for (int v : ink) // Adobe's files store the values inverted
+                    *p++ =
+                        static_cast<unsigned char>(kind == ArithmeticKind::CmykAdobe ? 255 - v : v);
+            } else {
+                *p++ = static_cast<unsigned char>(r);
+                *p++ = static_cast<unsigned char>(g);
+                *p++ = static_cast<unsigned char>(b);
+            }
+        }
+    const J_COLOR_SPACE space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    QByteArray jpeg;
+    if (compressArithmetic({px.data(), w, h, components, space, kind}, &out, &size))
+        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return jpeg;
+}
+
+QByteArray withFrame(const QByteArray& jpeg, int frameMarker, int precision, QSize size) {
+    QByteArray changed = jpeg;
+    const qsizetype at = frameOffset(changed);
+    if (at < 0)
+        return changed;
+    changed[at + 1] = char(frameMarker);
+    changed[at + 4] = char(precision);
+    if (!size.isEmpty()) {
+        changed[at + 5] = char(size.height() >> 8);
+        changed[at + 6] = char(size.height());
+        changed[at + 7] = char(size.width() >> 8);
+        changed[at + 8] = char(size.width());
+    }
+    return changed;
+}
+
+DecodedJpeg decodeWithLibjpeg(const QByteArray& jpeg) {
+    DecodedJpeg decoded;
+    const qsizetype at = frameOffset(jpeg);
+    decoded.frameMarker = at >= 0 ? static_cast<unsigned char>(jpeg[at + 1]) : 0;
+    decoded.ok = !jpeg.isEmpty() && decompress(reinterpret_cast<const unsigned char*>(jpeg.data()),
+                                               static_cast<unsigned long>(jpeg.size()), &decoded);
+    return decoded;
 }
 
 } // namespace qorlith::test

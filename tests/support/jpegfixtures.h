@@ -2,6 +2,8 @@
 // JPEG data made for tests with the encoder of libjpeg-turbo.
 #include <QByteArray>
 #include <QColor>
+#include <QList>
+#include <QSize>
 
 namespace qorlith::test {
 
@@ -14,5 +16,30 @@ QByteArray makeJpeg(int w, int h, QColor colour = Qt::red, JpegKind kind = JpegK
 QByteArray makeNoiseJpeg(int w, int h);
 // A w × h picture: left half `left`, right half `right` (to check orientation after scaling).
 QByteArray makeSplitJpeg(int w, int h, QColor left, QColor right);
+
+// The arithmetic-coded pictures a test can have libjpeg make.
+enum class ArithmeticKind { Greyscale, YCbCr, CmykAdobe, CmykPlain, Progressive };
+
+// A w × h picture, textured, coded with arithmetic coding: a red (a grey for Greyscale), 4:2:0
+// YCbCr for YCbCr and Progressive. CmykAdobe stores the values inverted, marked by Adobe's
+// segment; CmykPlain stores them as they are, without it. Each holds a COM and an APP2 segment.
+QByteArray makeArithmeticJpeg(int w, int h, ArithmeticKind kind);
+
+// JPEG data with its first frame header changed: its marker (0xC0 to 0xCF), its sample precision
+// and, unless `size` is empty, the size it gives.
+QByteArray withFrame(const QByteArray& jpeg, int frameMarker, int precision, QSize size = {});
+
+// JPEG data as libjpeg decodes it (colours converted only from YCbCr to RGB).
+struct DecodedJpeg {
+    bool ok = false; // decoded without an error
+    int warnings = 0;
+    int width = 0, height = 0, components = 0;
+    int frameMarker = 0;        // the frame header's marker: 0xC0 baseline, 0xC9 arithmetic, ...
+    bool adobe = false;         // an Adobe segment was read
+    int adobeTransform = -1;    // its colour transform
+    QByteArray samples;         // the rows of samples, one after another
+    QList<QByteArray> segments; // each APPn and COM segment: its marker, then its data
+};
+DecodedJpeg decodeWithLibjpeg(const QByteArray& jpeg);
 
 } // namespace qorlith::test
