@@ -1,133 +1,246 @@
 #include "picture.h"
 
-#include <turbojpeg.h>
-
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
 #include <memory>
-#include <vector>
 
 namespace qorlith {
 
 namespace {
 
-struct TjDeleter {
-    void operator()(void* h) const { tjDestroy(h); }
+// The decoder reports errors through a jump back to the function that called it. Every function
+// that sets the jump target holds only plain data, and only the decoder's own C code lies between
+// it and the jump, so no destructor is ever skipped.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
 };
-
-// One decompressor per thread, made on first use.
-tjhandle decompressor() {
-    thread_local std::unique_ptr<void, TjDeleter> handle(tjInitDecompress());
-    return handle.get();
-}
-
-struct Markers {
-    bool adobe = false;       // an APP14 "Adobe" segment: CMYK values are stored inverted
-    bool progressive = false; // multi-scan coding keeps every coefficient of the image in memory
-};
-
-// Walks the marker segments up to the first scan.
-Markers scanMarkers(QByteArrayView d) {
-    Markers m;
-    qsizetype i = 2;
-    while (i + 4 <= d.size()) {
-        if (static_cast<unsigned char>(d[i]) != 0xFF) {
-            ++i;
-            continue;
-        }
-        const auto marker = static_cast<unsigned char>(d[i + 1]);
-        if (marker == 0xFF) {
-            ++i;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9)
-            break;
-        const int length =
-            (static_cast<unsigned char>(d[i + 2]) << 8) | static_cast<unsigned char>(d[i + 3]);
-        if (marker == 0xEE && length >= 7 && d.sliced(i + 4).startsWith("Adobe"))
-            m.adobe = true;
-        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
-            m.progressive = true;
-        i += 2 + length;
-    }
-    return m;
-}
-
-struct Header {
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-};
-
-bool readHeader(QByteArrayView data, Header& h, QString* why) {
-    tjhandle tj = decompressor();
-    if (!tj || data.size() > qsizetype(0x7fffffff)) {
-        if (why)
-            *why = QStringLiteral("decoder unavailable");
-        return false;
-    }
-    if (tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(data.data()),
-                            static_cast<unsigned long>(data.size()), &h.width, &h.height,
-                            &h.subsamp, &h.colorspace) != 0 ||
-        h.width <= 0 || h.height <= 0) {
-        if (why)
-            *why = QString::fromLocal8Bit(tjGetErrorStr2(tj));
-        return false;
-    }
-    return true;
-}
-
-// Largest coefficient buffer a progressive picture may need: enough for a 24-megapixel photograph
-// without chroma subsampling, far less than a forged header could ask for.
-constexpr qint64 kMaxCoefficientBytes = qint64(256) << 20;
 
 // Stops pathological pictures with thousands of progressive scans from decoding for minutes.
-constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
+constexpr int kMaxScans = 500;
+
+[[noreturn]] void jumpBack(j_common_ptr c) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1);
+}
+
+[[noreturn]] void onError(j_common_ptr c) {
+    c->err->format_message(c, reinterpret_cast<ErrorManager*>(c->err)->message);
+    jumpBack(c);
+}
+
+// Warnings (corrupt or truncated data) are not printed: the decode goes on with what it has.
+void onOutput(j_common_ptr) {}
+
+void onProgress(j_common_ptr c) {
+    if (c->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxScans) {
+        std::snprintf(reinterpret_cast<ErrorManager*>(c->err)->message, JMSG_LENGTH_MAX,
+                      "JPEG image has more than %d scans", kMaxScans);
+        jumpBack(c);
+    }
+}
+
+// A decompressor whose memory is capped at Picture::kMaxCoefficientBytes.
+struct Decompressor {
+    jpeg_decompress_struct info{};
+    ErrorManager err{};
+    jpeg_progress_mgr progress{};
+    bool created = false;
+
+    Decompressor() {
+        info.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = onError;
+        err.pub.output_message = onOutput;
+        progress.progress_monitor = onProgress;
+        created = create(*this);
+    }
+    ~Decompressor() {
+        if (created)
+            jpeg_destroy_decompress(&info);
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    static bool create(Decompressor& d) {
+        if (setjmp(d.err.jump))
+            return false;
+        jpeg_create_decompress(&d.info);
+        d.info.progress = &d.progress;
+        d.info.mem->max_memory_to_use = long(Picture::kMaxCoefficientBytes);
+        return true;
+    }
+};
+
+// One decompressor per thread, made on first use; nullptr when it cannot be made.
+Decompressor* decompressor() {
+    thread_local Decompressor d;
+    return d.created ? &d : nullptr;
+}
+
+// Readies a thread's decompressor for the next picture, however its use ended.
+struct ResetAfterUse {
+    Decompressor& d;
+    ~ResetAfterUse() { jpeg_abort_decompress(&d.info); }
+};
+
+bool knownColourSpace(J_COLOR_SPACE cs, JpegFacts::ColourSpace& out) {
+    switch (cs) {
+    case JCS_GRAYSCALE:
+        out = JpegFacts::ColourSpace::Grey;
+        return true;
+    case JCS_RGB:
+        out = JpegFacts::ColourSpace::Rgb;
+        return true;
+    case JCS_YCbCr:
+        out = JpegFacts::ColourSpace::YCbCr;
+        return true;
+    case JCS_CMYK:
+        out = JpegFacts::ColourSpace::Cmyk;
+        return true;
+    case JCS_YCCK:
+        out = JpegFacts::ColourSpace::Ycck;
+        return true;
+    default:
+        return false;
+    }
+}
+
+qint64 roundUp(qint64 value, qint64 step) {
+    return (value + step - 1) / step * step;
+}
+
+// Reads the header up to the first scan and takes its facts; the decompressor is then ready to
+// decode. False with the decoder's message in d.err.message otherwise.
+bool readHeader(Decompressor& d, QByteArrayView data, JpegFacts& f) {
+    j_decompress_ptr c = &d.info;
+    if (setjmp(d.err.jump))
+        return false;
+    jpeg_mem_src(c, reinterpret_cast<const unsigned char*>(data.data()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(c, TRUE);
+    if (!knownColourSpace(c->jpeg_color_space, f.colourSpace)) {
+        std::snprintf(d.err.message, JMSG_LENGTH_MAX, "Could not determine colorspace");
+        return false;
+    }
+    f.width = int(c->image_width);
+    f.height = int(c->image_height);
+    f.components = c->num_components;
+    f.precision = c->data_precision;
+    f.progressive = c->progressive_mode;
+    f.arithmetic = c->arith_code;
+    f.adobeMarker = c->saw_Adobe_marker;
+    f.adobeTransform = c->Adobe_transform;
+    f.multipleScans = jpeg_has_multiple_scans(c);
+    // As the decoder lays it out: each component's blocks, rounded up to whole MCUs.
+    f.coefficientBytes = 0;
+    for (int i = 0; i < c->num_components; ++i) {
+        const jpeg_component_info& comp = c->comp_info[i];
+        f.coefficientBytes += roundUp(comp.width_in_blocks, comp.h_samp_factor) *
+                              roundUp(comp.height_in_blocks, comp.v_samp_factor) *
+                              qint64(sizeof(JBLOCK));
+    }
+    return f.width > 0 && f.height > 0;
+}
 
 int scaledDim(int dim, int num) {
     return (dim * num + 7) / 8;
 }
 
-qint64 decodedBytes(const Header& h, int num) {
-    return qint64(scaledDim(h.width, num)) * scaledDim(h.height, num) * 4;
+qint64 decodedBytes(const JpegFacts& f, int num) {
+    return qint64(scaledDim(f.width, num)) * scaledDim(f.height, num) * 4;
 }
 
-} // namespace
+// Whether a decode at num/8 stays within both limits.
+bool safeToDecode(const JpegFacts& f, int num) {
+    return decodedBytes(f, num) <= Picture::kMaxDecodedBytes &&
+           (!f.multipleScans || f.coefficientBytes <= Picture::kMaxCoefficientBytes);
+}
 
-bool decodeJpeg(QByteArrayView data, int num, unsigned char* pixels, qsizetype pitch) {
-    Header h;
-    if (num < 1 || num > 8 || !readHeader(data, h, nullptr) ||
-        decodedBytes(h, num) > Picture::kMaxDecodedBytes)
+// Decodes the picture whose header was read at num/8 into rows `pitch` bytes apart, as 4 bytes a
+// pixel in colour space `out`. A warning (corrupt or truncated data) still leaves the part that
+// could be decoded; an error gives false.
+bool decodeRows(Decompressor& d, int num, J_COLOR_SPACE out, QSize size, unsigned char* pixels,
+                qsizetype pitch) {
+    j_decompress_ptr c = &d.info;
+    if (setjmp(d.err.jump))
         return false;
-    const Markers markers = scanMarkers(data);
-    const bool cmyk = h.colorspace == TJCS_CMYK || h.colorspace == TJCS_YCCK;
-    const int components = h.colorspace == TJCS_GRAY ? 1 : cmyk ? 4 : 3;
-    // A progressive image is decoded from a buffer of all its coefficients at full size, whatever
-    // the scale; refuse headers that would make that buffer unreasonably large.
-    if (markers.progressive && qint64(h.width) * h.height * components * 2 > kMaxCoefficientBytes)
+    c->scale_num = unsigned(num);
+    c->scale_denom = 8;
+    c->out_color_space = out;
+    jpeg_calc_output_dimensions(c);
+    if (int(c->output_width) != size.width() || int(c->output_height) != size.height() ||
+        c->output_components != 4)
         return false;
-    const int w = scaledDim(h.width, num), ht = scaledDim(h.height, num);
-    tjhandle tj = decompressor();
-    const auto* src = reinterpret_cast<const unsigned char*>(data.data());
-    const auto srcSize = static_cast<unsigned long>(data.size());
-    // A warning (corrupt or truncated data) still leaves the part that could be decoded.
-    auto decoded = [tj](int rc) { return rc == 0 || tjGetErrorCode(tj) == TJERR_WARNING; };
-    if (!cmyk)
-        return decoded(
-            tjDecompress2(tj, src, srcSize, pixels, w, int(pitch), ht, TJPF_BGRX, kDecodeFlags));
-    // The decoder cannot turn CMYK into RGB; convert it here.
-    std::vector<unsigned char> buffer(std::size_t(w) * std::size_t(ht) * 4);
-    if (!decoded(
-            tjDecompress2(tj, src, srcSize, buffer.data(), w, w * 4, ht, TJPF_CMYK, kDecodeFlags)))
-        return false;
-    for (int y = 0; y < ht; ++y) {
-        auto* line = reinterpret_cast<quint32*>(pixels + qsizetype(y) * pitch);
-        const unsigned char* p = buffer.data() + std::size_t(y) * std::size_t(w) * 4;
-        for (int x = 0; x < w; ++x, p += 4) {
+    jpeg_start_decompress(c);
+    constexpr JDIMENSION kRowsAtOnce = 16;
+    JSAMPROW rows[kRowsAtOnce];
+    while (c->output_scanline < c->output_height) {
+        const JDIMENSION first = c->output_scanline;
+        const JDIMENSION count = std::min(kRowsAtOnce, c->output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = pixels + qsizetype(first + i) * pitch;
+        if (jpeg_read_scanlines(c, rows, count) == 0)
+            return false;
+    }
+    jpeg_finish_decompress(c);
+    return true;
+}
+
+// The decoder cannot turn CMYK into RGB; this does, in place.
+void cmykToRgb(unsigned char* pixels, qsizetype pitch, QSize size, bool adobe) {
+    for (int y = 0; y < size.height(); ++y) {
+        unsigned char* p = pixels + qsizetype(y) * pitch;
+        auto* line = reinterpret_cast<quint32*>(p);
+        for (int x = 0; x < size.width(); ++x, p += 4) {
             int c = p[0], m = p[1], yl = p[2], k = p[3];
-            if (!markers.adobe) { // plain CMYK; Adobe's files store the values inverted
+            if (!adobe) { // plain CMYK; Adobe's files store the values inverted
                 c = 255 - c, m = 255 - m, yl = 255 - yl, k = 255 - k;
             }
             line[x] = 0xFF000000u | quint32(c * k / 255) << 16 | quint32(m * k / 255) << 8 |
                       quint32(yl * k / 255);
         }
     }
+}
+
+} // namespace
+
+bool readJpegFacts(QByteArrayView data, JpegFacts& facts, QString* why) {
+    Decompressor* d = decompressor();
+    if (!d) {
+        if (why)
+            *why = QStringLiteral("decoder unavailable");
+        return false;
+    }
+    const ResetAfterUse reset{*d};
+    JpegFacts f;
+    d->err.message[0] = '\0';
+    if (!readHeader(*d, data, f)) {
+        if (why)
+            *why = QString::fromLocal8Bit(d->err.message);
+        return false;
+    }
+    facts = f;
+    return true;
+}
+
+bool decodeJpeg(QByteArrayView data, int num, unsigned char* pixels, qsizetype pitch) {
+    Decompressor* d = decompressor();
+    if (num < 1 || num > 8 || !d)
+        return false;
+    const ResetAfterUse reset{*d};
+    JpegFacts f;
+    if (!readHeader(*d, data, f) || !safeToDecode(f, num))
+        return false;
+    const QSize size(scaledDim(f.width, num), scaledDim(f.height, num));
+    const bool cmyk = f.colourSpace == JpegFacts::ColourSpace::Cmyk ||
+                      f.colourSpace == JpegFacts::ColourSpace::Ycck;
+    if (!decodeRows(*d, num, cmyk ? JCS_CMYK : JCS_EXT_BGRX, size, pixels, pitch))
+        return false;
+    if (cmyk)
+        cmykToRgb(pixels, pitch, size, f.adobeMarker);
     return true;
 }
 
@@ -135,13 +248,10 @@ Picture Picture::fromJpeg(SharedBytes data) {
     Picture p;
     p.valid_ = true;
     if (!data.isEmpty()) {
-        Header h;
         QString why;
-        if (!readHeader(data.view(), h, &why))
+        if (!readJpegFacts(data.view(), p.facts_, &why))
             throw CoreError(
                 QStringLiteral("Ошибка данных JPEG: заголовок не читается (%1)").arg(why));
-        p.width_ = h.width;
-        p.height_ = h.height;
     }
     p.data_ = std::move(data);
     return p;
@@ -157,20 +267,19 @@ Picture Picture::fromFile(const QString& path) {
 }
 
 QSize Picture::scaledSize(int num) const {
-    return {scaledDim(width_, num), scaledDim(height_, num)};
+    return {scaledDim(width(), num), scaledDim(height(), num)};
 }
 
 int Picture::scaleFor(QSize target) const {
     if (isEmpty() || target.width() <= 0 || target.height() <= 0)
         return 0;
-    const Header h{width_, height_, 0, 0};
     int num = 1;
     while (num < 8 &&
-           (scaledDim(width_, num) < target.width() || scaledDim(height_, num) < target.height()))
+           (scaledDim(width(), num) < target.width() || scaledDim(height(), num) < target.height()))
         ++num;
-    while (num > 1 && decodedBytes(h, num) > kMaxDecodedBytes)
+    while (num > 1 && decodedBytes(facts_, num) > kMaxDecodedBytes)
         --num;
-    return decodedBytes(h, num) > kMaxDecodedBytes ? 0 : num;
+    return safeToDecode(facts_, num) ? num : 0;
 }
 
 void Picture::saveToFile(const QString& path) const {

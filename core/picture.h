@@ -19,6 +19,29 @@ private:
     QString message_;
 };
 
+// What a JPEG's header says, as the decoder itself reads it (up to the first scan).
+struct JpegFacts {
+    enum class ColourSpace { Grey, Rgb, YCbCr, Cmyk, Ycck };
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    ColourSpace colourSpace = ColourSpace::YCbCr;
+    int precision = 8; // bits per sample
+    bool progressive = false;
+    bool arithmetic = false;  // arithmetic rather than Huffman coding
+    bool adobeMarker = false; // an APP14 "Adobe" segment: CMYK values are stored inverted
+    int adobeTransform = 0;   // its colour transform: 0 none, 1 YCbCr, 2 YCCK
+    // Progressive, or sequential with components in separate scans: the decoder must buffer the
+    // whole coefficient image before it can give the first row.
+    bool multipleScans = false;
+    // Size of that coefficient image (all components at full size, in DCT blocks).
+    qint64 coefficientBytes = 0;
+};
+
+// Reads the facts of JPEG data; false, with the decoder's message in `why`, when its header
+// cannot be read or names no colour space the decoder can convert.
+bool readJpegFacts(QByteArrayView data, JpegFacts& facts, QString* why = nullptr);
+
 class Picture {
 public:
     // A picture that holds nothing (a released or never filled slot).
@@ -32,14 +55,17 @@ public:
 
     bool isNull() const { return !valid_; }
     bool isEmpty() const { return !valid_ || data_.isEmpty(); }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    QSize size() const { return {width_, height_}; }
+    int width() const { return facts_.width; }
+    int height() const { return facts_.height; }
+    QSize size() const { return {facts_.width, facts_.height}; }
     const SharedBytes& jpegData() const { return data_; }
+    // The header's facts, read once when the picture was made (width and height 0 when empty).
+    const JpegFacts& facts() const { return facts_; }
 
     // The DCT scale (num/8, num 1..8) to decode at for drawing at `target`: the smallest that still
     // gives at least that size, lowered while the result would exceed kMaxDecodedBytes. 0 when
-    // nothing can be drawn: an empty picture, an empty target, or a picture too large to decode.
+    // nothing can be drawn: an empty picture, an empty target, or a picture too large to decode
+    // (its pixels even at 1/8, or a coefficient image it must buffer beyond kMaxCoefficientBytes).
     int scaleFor(QSize target) const;
     // Size of the picture decoded at num/8.
     QSize scaledSize(int num) const;
@@ -48,17 +74,22 @@ public:
 
     // Pixels a decode may produce at most (128 MiB of 32-bit pixels).
     static constexpr qint64 kMaxDecodedBytes = qint64(128) << 20;
+    // Memory the decoder itself may take, above all for the coefficient image of a picture it
+    // must buffer whole: enough for a 24-megapixel photograph without chroma subsampling, far
+    // less than a forged header could ask for. The decoder is held to it as well.
+    static constexpr qint64 kMaxCoefficientBytes = qint64(256) << 20;
 
 private:
     SharedBytes data_;
-    int width_ = 0;
-    int height_ = 0;
+    JpegFacts facts_;
     bool valid_ = false;
 };
 
 // Decodes JPEG data at the DCT scale num/8 into 32-bit pixels 0xFFRRGGBB (native byte order),
 // rows `pitch` bytes apart; `pixels` must hold the scaled size. Corrupt or truncated data still
-// gives what could be decoded. False when nothing could be decoded or the image is unsafe to decode.
+// gives what could be decoded. False when nothing could be decoded or the image is unsafe to decode
+// (its pixels beyond kMaxDecodedBytes, or a coefficient image to buffer beyond
+// kMaxCoefficientBytes).
 bool decodeJpeg(QByteArrayView data, int num, unsigned char* pixels, qsizetype pitch);
 
 } // namespace qorlith

@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace qorlith;
 using namespace qorlith::test;
@@ -25,6 +26,17 @@ const QByteArray kSignature = signature();
 
 void resetModel() {
     Document = DocumentModel();
+}
+
+// The peak resident memory of this process so far, in KiB; -1 when it cannot be read.
+qint64 peakResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 } // namespace
@@ -241,17 +253,18 @@ private slots:
     }
 
     void pictureKinds_data() {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("baseline") << int(JpegKind::Baseline);
-        QTest::newRow("progressive") << int(JpegKind::Progressive);
-        QTest::newRow("greyscale") << int(JpegKind::Greyscale);
-        QTest::newRow("cmyk") << int(JpegKind::Cmyk);
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<QColor>("colour");
+        const QColor red(200, 40, 30), grey(128, 128, 128);
+        QTest::newRow("baseline") << makeJpeg(64, 32, red, JpegKind::Baseline) << red;
+        QTest::newRow("progressive") << makeJpeg(64, 32, red, JpegKind::Progressive) << red;
+        QTest::newRow("greyscale") << makeJpeg(64, 32, grey, JpegKind::Greyscale) << grey;
+        QTest::newRow("cmyk") << makeJpeg(64, 32, red, JpegKind::Cmyk) << red;
+        QTest::newRow("one component a scan") << makeMultiScanJpeg(64, 32, red) << red;
     }
     void pictureKinds() {
-        QFETCH(int, kind);
-        const bool grey = JpegKind(kind) == JpegKind::Greyscale;
-        const QColor colour = grey ? QColor(128, 128, 128) : QColor(200, 40, 30);
-        const QByteArray jpeg = makeJpeg(64, 32, colour, JpegKind(kind));
+        QFETCH(QByteArray, jpeg);
+        QFETCH(QColor, colour);
         QVERIFY(!jpeg.isEmpty());
         const Picture p = Picture::fromJpeg(jpeg);
         QCOMPARE(p.size(), QSize(64, 32));
@@ -264,6 +277,45 @@ private slots:
                          qAbs(got.blue() - colour.blue()) < 12,
                      qPrintable(got.name()));
         }
+    }
+
+    // What the decoder's header reader tells of each kind of picture.
+    void pictureFacts_data() {
+        using CS = JpegFacts::ColourSpace;
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<int>("components");
+        QTest::addColumn<int>("colourSpace");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<bool>("multipleScans");
+        QTest::addColumn<bool>("adobe");
+        QTest::newRow("baseline") << makeJpeg(24, 16) << 3 << int(CS::YCbCr) << false << false
+                                  << false;
+        QTest::newRow("progressive") << makeJpeg(24, 16, Qt::red, JpegKind::Progressive) << 3
+                                     << int(CS::YCbCr) << true << true << false;
+        QTest::newRow("greyscale") << makeJpeg(24, 16, Qt::gray, JpegKind::Greyscale) << 1
+                                   << int(CS::Grey) << false << false << false;
+        QTest::newRow("cmyk") << makeJpeg(24, 16, Qt::red, JpegKind::Cmyk) << 4 << int(CS::Ycck)
+                              << false << false << true;
+        QTest::newRow("one component a scan")
+            << makeMultiScanJpeg(24, 16) << 3 << int(CS::YCbCr) << false << true << false;
+    }
+    void pictureFacts() {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(int, components);
+        QFETCH(int, colourSpace);
+        QFETCH(bool, progressive);
+        QFETCH(bool, multipleScans);
+        QFETCH(bool, adobe);
+        const JpegFacts f = Picture::fromJpeg(jpeg).facts();
+        QCOMPARE(QSize(f.width, f.height), QSize(24, 16));
+        QCOMPARE(f.components, components);
+        QCOMPARE(int(f.colourSpace), colourSpace);
+        QCOMPARE(f.precision, 8);
+        QCOMPARE(f.progressive, progressive);
+        QVERIFY(!f.arithmetic);
+        QCOMPARE(f.multipleScans, multipleScans);
+        QCOMPARE(f.adobeMarker, adobe);
+        QVERIFY(f.coefficientBytes > 0);
     }
 
     void decodesAtTheSmallestSufficientScale() {
@@ -285,26 +337,50 @@ private slots:
     }
 
     void decompressionBomb_data() {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("jpeg");
         QTest::addColumn<int>("side");
         // Even its 1/8 decode would exceed the pixel limit.
-        QTest::newRow("baseline 65500") << int(JpegKind::Baseline) << 65500;
+        QTest::newRow("baseline 65500") << makeJpeg(16, 16) << 65500;
         // Small at 1/8, but a progressive decode holds every coefficient of the full image.
-        QTest::newRow("progressive 13000") << int(JpegKind::Progressive) << 13000;
+        QTest::newRow("progressive 13000")
+            << makeJpeg(16, 16, Qt::red, JpegKind::Progressive) << 13000;
+        // Sequential, but with a scan per component the decoder holds every coefficient too.
+        QTest::newRow("one component a scan 7000") << makeMultiScanJpeg(16, 16) << 7000;
     }
     void decompressionBomb() {
         // A valid header claiming a huge picture on a few hundred bytes.
-        QFETCH(int, kind);
+        QFETCH(QByteArray, jpeg);
         QFETCH(int, side);
-        QByteArray jpeg = makeJpeg(16, 16, Qt::red, JpegKind(kind));
-        const qsizetype sof =
-            jpeg.indexOf(JpegKind(kind) == JpegKind::Progressive ? "\xff\xc2" : "\xff\xc0");
+        qsizetype sof = jpeg.indexOf("\xff\xc0");
+        if (sof < 0)
+            sof = jpeg.indexOf("\xff\xc2");
         QVERIFY(sof > 0);
         jpeg[sof + 5] = char(side >> 8), jpeg[sof + 6] = char(side & 0xff);
         jpeg[sof + 7] = char(side >> 8), jpeg[sof + 8] = char(side & 0xff);
         const Picture p = Picture::fromJpeg(jpeg);
         QCOMPARE(p.size(), QSize(side, side));
+        QCOMPARE(p.scaleFor(QSize(538, 408)), 0);
         QVERIFY(renderPicture(p, QSize(538, 408)).isNull());
+
+        // Asked directly for the smallest scale, the decoder refuses before it allocates: in a
+        // child, the peak of resident memory does not rise beyond the pixels it was given.
+        const QSize eighth = p.scaledSize(1);
+        if (qint64(eighth.width()) * eighth.height() * 4 > Picture::kMaxDecodedBytes)
+            return; // the pixels alone are refused
+        const pid_t pid = fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            std::signal(SIGABRT, SIG_DFL);
+            std::vector<unsigned char> pixels(std::size_t(eighth.width()) * eighth.height() * 4, 1);
+            const qint64 before = peakResidentKb();
+            const bool decoded = decodeJpeg(jpeg, 1, pixels.data(), qsizetype(eighth.width()) * 4);
+            const qint64 rise = peakResidentKb() - before;
+            _exit(before <= 0 ? 3 : decoded ? 1 : rise > 16 * 1024 ? 2 : 0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFEXITED(status), "the child did not exit");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void truncatedPictureStillDraws() {

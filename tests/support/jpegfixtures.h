@@ -42,4 +42,9 @@ struct DecodedJpeg {
 };
 DecodedJpeg decodeWithLibjpeg(const QByteArray& jpeg);
 
+// A w × h sequential (baseline) YCbCr picture without chroma subsampling, filled with `colour`,
+// whose three components each come in a scan of their own: a decoder must buffer its whole
+// coefficient image, as for a progressive picture.
+QByteArray makeMultiScanJpeg(int w, int h, QColor colour = Qt::red);
+
 } // namespace qorlith::test
