@@ -1,14 +1,65 @@
 // Feeds arbitrary bytes to the picture path as stored picture data: header read, DCT scale choice
 // for several drawing sizes, and a decode into a buffer of exactly the scaled size. An unreadable
-// header is an expected outcome of bad data.
+// header is an expected outcome of bad data. Under AddressSanitizer, the heap a decode takes (the
+// decoder's own, such as the coefficient image of a picture it buffers whole, which it allocates
+// a component at a time) must stay within the decoder's limit; the process's resident size is
+// held to its limit by libFuzzer (-rss_limit_mb, see README.md).
 #include "picture.h"
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define QORLITH_COUNT_HEAP 1
+#endif
+#endif
+
 namespace {
+
+#ifdef QORLITH_COUNT_HEAP
+// Heap taken on this thread while counting, and its peak.
+thread_local bool counting = false;
+thread_local long long liveBytes = 0;
+thread_local long long peakBytes = 0;
+
+void onMalloc(const volatile void*, std::size_t size) {
+    if (counting && (liveBytes += (long long)size) > peakBytes)
+        peakBytes = liveBytes;
+}
+
+void onFree(const volatile void* p) {
+    if (counting && p)
+        liveBytes -= (long long)__sanitizer_get_allocated_size(p);
+}
+
+[[maybe_unused]] const bool hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+
+// Headroom over the limit for the decoder's small tables.
+constexpr long long kHeapSlack = 1 << 20;
+
+// Runs `decode`, failing when the heap it took at its peak exceeds the decoder's limit.
+template <typename F> void withinDecoderLimit(F decode) {
+    liveBytes = peakBytes = 0;
+    counting = true;
+    decode();
+    counting = false;
+    if (peakBytes > qorlith::Picture::kMaxCoefficientBytes + kHeapSlack) {
+        std::fprintf(stderr, "a decode took %lld bytes of heap\n", peakBytes);
+        std::abort();
+    }
+}
+#else
+template <typename F> void withinDecoderLimit(F decode) {
+    decode();
+}
+#endif
 
 // Pixels that end right before a page the process may not touch: the system's decoder carries no
 // sanitizer checks, so a write past the end must fault by itself.
@@ -69,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (scaled.isEmpty() || bytesNeeded > qorlith::Picture::kMaxDecodedBytes)
             std::abort();
         GuardedPixels pixels(static_cast<std::size_t>(bytesNeeded));
-        qorlith::decodeJpeg(picture.jpegData().view(), num, pixels.data(), scaled.width() * 4);
+        withinDecoderLimit([&] {
+            qorlith::decodeJpeg(picture.jpegData().view(), num, pixels.data(), scaled.width() * 4);
+        });
         decodedScales |= 1u << num;
     }
     return 0;

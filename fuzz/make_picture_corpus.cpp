@@ -1,6 +1,6 @@
 // Writes the picture fuzzer's seed corpus: small JPEGs of every kind the suite handles, made with
 // the libjpeg encoder so the coding options the compact encoder lacks (restart markers, plain
-// CMYK, arithmetic coding, extra markers) can be set.
+// CMYK, arithmetic coding, extra markers, a scan per component) can be set.
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -21,7 +21,8 @@ struct Kind {
     bool arithmetic = false;
     unsigned restartRows = 0;
     bool exifOrientation = false;
-    bool truncated = false; // the last quarter cut off, inside the coded data
+    bool truncated = false;        // the last quarter cut off, inside the coded data
+    bool scanPerComponent = false; // sequential, each component in a scan of its own
 };
 
 // An Exif block whose only tag is the orientation "rotate 90° clockwise" (6), little-endian.
@@ -53,6 +54,13 @@ std::vector<unsigned char> encode(const Kind& k) {
     }
     if (k.progressive)
         jpeg_simple_progression(&c);
+    jpeg_scan_info scans[4];
+    if (k.scanPerComponent) {
+        for (int i = 0; i < c.num_components; ++i)
+            scans[i] = {1, {i, 0, 0, 0}, 0, 63, 0, 0};
+        c.scan_info = scans;
+        c.num_scans = c.num_components;
+    }
     c.arith_code = k.arithmetic;
     c.restart_in_rows = int(k.restartRows);
     jpeg_start_compress(&c, TRUE);
@@ -98,6 +106,7 @@ int main(int argc, char** argv) {
         {"arithmetic.jpg", 16, 16, Colour::Rgb, 2, 2, false, true},
         {"truncated-baseline.jpg", 32, 32, Colour::Rgb, 2, 2, false, false, 0, false, true},
         {"truncated-progressive.jpg", 32, 32, Colour::Rgb, 2, 2, true, false, 0, false, true},
+        {"scan-per-component.jpg", 16, 8, Colour::Rgb, 1, 1, false, false, 0, false, false, true},
     };
     const std::string folder = argv[1];
     for (const Kind& k : kinds) {
