@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
+#include <jpeglib.h>
 #include <malloc.h>
 #include <vector>
 
@@ -35,20 +36,16 @@ template <typename F> F real(const char* name) {
 }
 } // namespace
 
-extern "C" int tjDecompress2(tjhandle handle, const unsigned char* jpegBuf, unsigned long jpegSize,
-                             unsigned char* dstBuf, int width, int pitch, int height,
-                             int pixelFormat, int flags) {
-    static const auto next = real<decltype(&tjDecompress2)>("tjDecompress2");
+extern "C" boolean jpeg_start_decompress(j_decompress_ptr cinfo) {
+    static const auto next = real<decltype(&jpeg_start_decompress)>("jpeg_start_decompress");
     ++pixelDecodes;
-    return next(handle, jpegBuf, jpegSize, dstBuf, width, pitch, height, pixelFormat, flags);
+    return next(cinfo);
 }
 
-extern "C" int tjDecompressHeader3(tjhandle handle, const unsigned char* jpegBuf,
-                                   unsigned long jpegSize, int* width, int* height,
-                                   int* jpegSubsamp, int* jpegColorspace) {
-    static const auto next = real<decltype(&tjDecompressHeader3)>("tjDecompressHeader3");
+extern "C" int jpeg_read_header(j_decompress_ptr cinfo, boolean require_image) {
+    static const auto next = real<decltype(&jpeg_read_header)>("jpeg_read_header");
     ++headerReads;
-    return next(handle, jpegBuf, jpegSize, width, height, jpegSubsamp, jpegColorspace);
+    return next(cinfo, require_image);
 }
 
 using namespace bench;
