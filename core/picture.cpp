@@ -4,7 +4,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
-#include <memory>
 
 namespace qorlith {
 
