@@ -2,6 +2,7 @@
 // file dialogs and the error report's text.
 #include "app.h"
 #include "fittedpicture.h"
+#include "focusring.h"
 #include "interaction.h"
 #include "textprompt.h"
 
@@ -49,6 +50,25 @@ class TestUi : public QObject {
     Q_OBJECT
 
 private slots:
+    // The contrast ratio focus marks are chosen by and the rendering checks measure.
+    void contrastRatio_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("one colour") << QColor(0x35, 0x84, 0xe4) << QColor(0x35, 0x84, 0xe4) << 1.0;
+        QTest::newRow("grey on white") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+        QTest::newRow("blue on white") << QColor(0, 0, 255) << QColor(Qt::white) << 8.59;
+        QTest::newRow("dark red on black") << QColor(0x80, 0, 0) << QColor(Qt::black) << 1.92;
+    }
+    void contrastRatio() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QCOMPARE(qRound(qorlith::contrastRatio(a, b) * 100), qRound(ratio * 100));
+        QCOMPARE(qorlith::contrastRatio(b, a), qorlith::contrastRatio(a, b));
+    }
+
     void promptKeepsLongDefault() {
         // A title read from a file may be longer than what can be typed; OK must not cut it.
         const QString title(300, QLatin1Char('x'));
