@@ -1,8 +1,8 @@
 // Pieces of the shared UI layer: the text prompt, the real message, input and progress boxes, the
 // file dialogs and the error report's text.
 #include "app.h"
+#include "contrast.h"
 #include "fittedpicture.h"
-#include "focusring.h"
 #include "interaction.h"
 #include "textprompt.h"
 
@@ -67,6 +67,34 @@ private slots:
         QFETCH(double, ratio);
         QCOMPARE(qRound(qorlith::contrastRatio(a, b) * 100), qRound(ratio * 100));
         QCOMPARE(qorlith::contrastRatio(b, a), qorlith::contrastRatio(a, b));
+    }
+
+    // A text colour is kept where it stands out from its background and moved towards black or
+    // white, whichever stands out, until it does.
+    void readableOn_data() {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("link on white") << QColor(0, 0, 255) << QColor(Qt::white) << true;
+        QTest::newRow("text on dark")
+            << QColor(0xf0, 0xf0, 0xf0) << QColor(0x24, 0x24, 0x24) << true;
+        QTest::newRow("blue link on dark")
+            << QColor(0x30, 0x8c, 0xc6) << QColor(0x24, 0x24, 0x24) << false;
+        QTest::newRow("pure blue on dark")
+            << QColor(0, 0, 255) << QColor(0x24, 0x24, 0x24) << false;
+        QTest::newRow("pale on white") << QColor(0x99, 0xc1, 0xf1) << QColor(Qt::white) << false;
+        QTest::newRow("grey on grey")
+            << QColor(0x80, 0x80, 0x80) << QColor(0x77, 0x77, 0x77) << false;
+    }
+    void readableOn() {
+        QFETCH(QColor, text);
+        QFETCH(QColor, background);
+        QFETCH(bool, kept);
+        const QColor shown = qorlith::readableOn(text, background);
+        QVERIFY(qorlith::contrastRatio(shown, background) >= 4.5);
+        QCOMPARE(shown == text, kept);
+        if (!kept) // moved only about as far as needed
+            QVERIFY(qorlith::contrastRatio(shown, background) < 4.5 + 1.0);
     }
 
     void promptKeepsLongDefault() {

@@ -1,16 +1,11 @@
 #pragma once
-// The keyboard focus mark both programs draw, and the contrast measure it is built on.
-#include <QColor>
+// The keyboard focus mark both programs draw.
+#include "contrast.h"
 
 class QPainter;
 class QRect;
 
 namespace qorlith {
-
-// The relative luminance of a colour (0 for black to 1 for white) and the contrast ratio of two
-// colours (1 to 21), as the accessibility guidelines define them.
-double relativeLuminance(const QColor& colour);
-double contrastRatio(const QColor& a, const QColor& b);
 
 // The width of each of the focus mark's two rings and of the whole mark, in device-independent
 // pixels (so in more device pixels on a high-resolution screen).

@@ -1,5 +1,6 @@
 #include "pagewidgets.h"
 
+#include "contrast.h"
 #include "fittedpicture.h"
 #include "focusring.h"
 #include "util.h"
@@ -100,7 +101,9 @@ void TextLabel::setAutoSize(bool on) {
 }
 
 QColor TextLabel::fontColor() const {
-    return color_ ? *color_ : palette().color(foregroundRole());
+    return color_
+               ? *color_
+               : readableOn(palette().color(foregroundRole()), palette().color(backgroundRole()));
 }
 
 void TextLabel::setFontColor(const QColor& color) {

@@ -33,9 +33,11 @@ QString withoutMnemonics(const QString& text);
 // the text.
 //
 // The text is drawn in the palette's colour for the label's foreground role (the text colour on
-// the page's base colour, unless the owner picks another role, such as the link colour), or in a
-// fixed colour once one is set, for text over a picture of the suite's own. The focus mark takes
-// the colour of the background role as what it surrounds.
+// the page's base colour, unless the owner picks another role, such as the link colour), made to
+// stand out by 4.5 : 1 from the background role's colour where the palette's own does not (some
+// dark themes give links too dark a blue); or in a fixed colour once one is set, for text over a
+// picture of the suite's own. The focus mark takes the background role's colour as what it
+// surrounds.
 class TextLabel : public QWidget {
     Q_OBJECT
 public:

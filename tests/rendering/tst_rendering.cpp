@@ -70,6 +70,18 @@ QPalette darkPalette() {
     return p;
 }
 
+// The dark palette Qt 6.4 takes from GTK's dark theme: its links are the highlight blue, too dark
+// for text on its base colour.
+QPalette gtkDarkPalette() {
+    QPalette p = darkPalette();
+    p.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+    p.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    p.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    p.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    p.setColor(QPalette::Link, QColor(0x30, 0x8c, 0xc6));
+    return p;
+}
+
 // Where a label draws its text: its lines, aligned within its text area.
 QRect textBox(const TextLabel* label) {
     const QRect area = label->contentsRect();
@@ -464,17 +476,18 @@ private slots:
     }
 
     void textContrast_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light palette") << false;
-        QTest::newRow("dark palette") << true;
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light palette") << QPalette();
+        QTest::newRow("dark palette") << darkPalette();
+        QTest::newRow("dark palette with dark links") << gtkDarkPalette();
     }
 
     // Every text of the contents page and of a section page (header, text, picture caption)
     // stands out from what is behind it.
     void textContrast() {
-        QFETCH(bool, dark);
-        if (dark)
-            QApplication::setPalette(darkPalette());
+        QFETCH(QPalette, palette);
+        if (palette.resolveMask() != 0)
+            QApplication::setPalette(palette);
         startViewer();
         Faults faults;
         QList<TextLabel*> labels = frmArticles->client()->viewport()->findChildren<TextLabel*>();
