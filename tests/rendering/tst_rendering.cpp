@@ -139,20 +139,22 @@ void inspectFileDialog(QDialog& dialog, const QStringList& allowed, Faults& faul
     checkRussian(&dialog, allowed, faults);
 }
 
-// A label of a section page shows all its lines, as wrapped within its width.
+// A label of a section page shows all its lines, as wrapped within the width of its text area
+// (the label without the room of a focus mark).
 void checkPageLabel(TextLabel* label, Faults& faults) {
     QString text = label->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QSize room = label->contentsRect().size();
     const QRect need = QFontMetrics(label->font())
-                           .boundingRect(QRect(0, 0, label->width(), 0),
+                           .boundingRect(QRect(0, 0, room.width(), 0),
                                          Qt::TextWordWrap | Qt::TextShowMnemonic, text);
-    if (need.width() > label->width() || need.height() > label->height())
+    if (need.width() > room.width() || need.height() > room.height())
         faults.add(label, QStringLiteral("\"%1\" clipped: needs %2 x %3, has %4 x %5")
                               .arg(label->text())
                               .arg(need.width())
                               .arg(need.height())
-                              .arg(label->width())
-                              .arg(label->height()));
+                              .arg(room.width())
+                              .arg(room.height()));
 }
 
 } // namespace
