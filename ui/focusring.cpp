@@ -18,14 +18,14 @@ void paintFrame(QPainter& painter, const QRect& r, int width, const QColor& colo
 } // namespace
 
 void paintFocusRing(QPainter& painter, const QRect& outer, const QColor& inside) {
-    const QColor black(Qt::black), white(Qt::white);
-    const bool darkInside = contrastRatio(black, inside) >= contrastRatio(white, inside);
+    const QColor innerTone = standOutTone(inside);
+    const QColor outerTone = innerTone == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    paintFrame(painter, outer, kFocusRingWidth, darkInside ? white : black);
+    paintFrame(painter, outer, kFocusRingWidth, outerTone);
     paintFrame(painter,
                outer.adjusted(kFocusRingWidth, kFocusRingWidth, -kFocusRingWidth, -kFocusRingWidth),
-               kFocusRingWidth, darkInside ? black : white);
+               kFocusRingWidth, innerTone);
     painter.restore();
 }
 
