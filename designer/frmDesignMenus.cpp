@@ -81,6 +81,8 @@ void TfrmDesign::lstArticles1ContextPopup(const QPoint& pos) {
     mnuSplashMoveDown->setEnabled(canMoveSectionDown());
     mnuSplashDelete->setEnabled(currentSection() >= 0);
     updateEditActions();
+    // A menu is a window of its own and would take the application's font, not the list's.
+    PopupMenuSections->setFont(lstArticles1->font());
     PopupMenuSections->popup(lstArticles1->viewport()->mapToGlobal(pos));
 }
 
@@ -93,5 +95,6 @@ void TfrmDesign::ListViewContextPopup(const QPoint& pos) {
     mnuListMoveDown->setEnabled(canMoveRowDown());
     mnuListDelete->setEnabled(currentRow() >= 0);
     updateEditActions();
+    PopupMenuItems->setFont(ListView->font());
     PopupMenuItems->popup(ListView->viewport()->mapToGlobal(pos));
 }

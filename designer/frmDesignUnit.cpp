@@ -154,6 +154,7 @@ void TfrmDesign::createControls() {
     lstArticles1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstArticles1->setFrameShape(QFrame::Box);
     lstArticles1->setFrameShadow(QFrame::Plain);
+    lstArticles1->setItemDelegate(new qorlith::designer::ListRowDelegate(lstArticles1));
 
     tbrListClient = new QToolBar(panelListClient);
     tbrListClient->setObjectName(QStringLiteral("tbrListClient"));

@@ -1,9 +1,59 @@
 #include "itemlist.h"
 
+#include "focusring.h"
+
+#include <QApplication>
 #include <QPainter>
 #include <QRegularExpression>
 
 namespace qorlith::designer {
+
+namespace {
+
+// The room kept on either side of a row's icon and text: the focus mark's, and a little space.
+constexpr int kSide = kFocusMarkWidth + 2;
+
+} // namespace
+
+ListRowDelegate::ListRowDelegate(QObject* parent, int gridLine)
+    : QStyledItemDelegate(parent), gridLine_(gridLine) {}
+
+void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    QStyleOptionViewItem plain(option);
+    initStyleOption(&plain, index);
+    plain.state &= ~QStyle::State_HasFocus;
+    // The row's background over its whole width, then its icon and text clear of the mark's room.
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &plain, painter, widget);
+    plain.rect.adjust(kSide, 0, -kSide - gridLine_, -gridLine_);
+    style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+    if (!(option.state & QStyle::State_HasFocus))
+        return;
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : option.state & QStyle::State_Active   ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    const QColor row = option.palette.color(
+        group, option.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Base);
+    QRect ring = option.rect.adjusted(0, 0, -gridLine_, -gridLine_);
+    // A row wider than the list is marked where it is seen.
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget))
+        ring &= view->viewport()->rect();
+    paintFocusRing(*painter, ring, row);
+}
+
+QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const int content =
+        qMax(opt.fontMetrics.height(),
+             opt.features & QStyleOptionViewItem::HasDecoration ? opt.decorationSize.height() : 0);
+    const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    return QSize(hint.width() + 2 * kSide + gridLine_,
+                 qMax(hint.height(), content + 2 * kFocusMarkWidth) + gridLine_);
+}
 
 void ItemRowDelegate::initStyleOption(QStyleOptionViewItem* option,
                                       const QModelIndex& index) const {
@@ -20,7 +70,7 @@ void ItemRowDelegate::initStyleOption(QStyleOptionViewItem* option,
 }
 
 ItemList::ItemList(QWidget* parent) : QTreeWidget(parent) {
-    setItemDelegate(new ItemRowDelegate(this));
+    setItemDelegate(new ItemRowDelegate(this, 1)); // the grid lines are one pixel wide
 }
 
 void ItemList::paintEvent(QPaintEvent* event) {

@@ -7,12 +7,28 @@
 
 namespace qorlith::designer {
 
-// Shows the first line of a caption only, followed by "…" when more lines follow, and keeps
-// the icon's slot on every row.
-class ItemRowDelegate : public QStyledItemDelegate {
+// Draws the current row of a focused list with the two-tone focus mark along the inside of the
+// row's visible part, in place of the style's thin one, clear of the `gridLine` pixels at the
+// row's foot and right edge where the list draws grid lines. Every row keeps room for the mark
+// around its icon and text, so the mark covers neither.
+class ListRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ListRowDelegate(QObject* parent, int gridLine = 0);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int gridLine_;
+};
+
+// Shows the first line of a caption only, followed by "…" when more lines follow, and keeps
+// the icon's slot on every row.
+class ItemRowDelegate : public ListRowDelegate {
+    Q_OBJECT
+public:
+    using ListRowDelegate::ListRowDelegate;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -1,6 +1,7 @@
 // Pieces of the shared UI layer: the text prompt, the real message, input and progress boxes, the
 // file dialogs and the error report's text.
 #include "app.h"
+#include "contrast.h"
 #include "fittedpicture.h"
 #include "interaction.h"
 #include "textprompt.h"
@@ -49,6 +50,53 @@ class TestUi : public QObject {
     Q_OBJECT
 
 private slots:
+    // The contrast ratio focus marks are chosen by and the rendering checks measure.
+    void contrastRatio_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("one colour") << QColor(0x35, 0x84, 0xe4) << QColor(0x35, 0x84, 0xe4) << 1.0;
+        QTest::newRow("grey on white") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+        QTest::newRow("blue on white") << QColor(0, 0, 255) << QColor(Qt::white) << 8.59;
+        QTest::newRow("dark red on black") << QColor(0x80, 0, 0) << QColor(Qt::black) << 1.92;
+    }
+    void contrastRatio() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QCOMPARE(qRound(qorlith::contrastRatio(a, b) * 100), qRound(ratio * 100));
+        QCOMPARE(qorlith::contrastRatio(b, a), qorlith::contrastRatio(a, b));
+    }
+
+    // A text colour is kept where it stands out from its background and moved towards black or
+    // white, whichever stands out, until it does.
+    void readableOn_data() {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("link on white") << QColor(0, 0, 255) << QColor(Qt::white) << true;
+        QTest::newRow("text on dark")
+            << QColor(0xf0, 0xf0, 0xf0) << QColor(0x24, 0x24, 0x24) << true;
+        QTest::newRow("blue link on dark")
+            << QColor(0x30, 0x8c, 0xc6) << QColor(0x24, 0x24, 0x24) << false;
+        QTest::newRow("pure blue on dark")
+            << QColor(0, 0, 255) << QColor(0x24, 0x24, 0x24) << false;
+        QTest::newRow("pale on white") << QColor(0x99, 0xc1, 0xf1) << QColor(Qt::white) << false;
+        QTest::newRow("grey on grey")
+            << QColor(0x80, 0x80, 0x80) << QColor(0x77, 0x77, 0x77) << false;
+    }
+    void readableOn() {
+        QFETCH(QColor, text);
+        QFETCH(QColor, background);
+        QFETCH(bool, kept);
+        const QColor shown = qorlith::readableOn(text, background);
+        QVERIFY(qorlith::contrastRatio(shown, background) >= 4.5);
+        QCOMPARE(shown == text, kept);
+        if (!kept) // moved only about as far as needed
+            QVERIFY(qorlith::contrastRatio(shown, background) < 4.5 + 1.0);
+    }
+
     void promptKeepsLongDefault() {
         // A title read from a file may be longer than what can be typed; OK must not cut it.
         const QString title(300, QLatin1Char('x'));

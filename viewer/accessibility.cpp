@@ -112,7 +112,8 @@ private:
             lineEnd = all.size();
         const QString line = all.mid(lineStart, lineEnd - lineStart);
         const int row = int(all.left(lineStart).count(QLatin1Char('\n')));
-        const int free = label()->width() - fm.horizontalAdvance(line);
+        const QRect text = label()->contentsRect();
+        const int free = text.width() - fm.horizontalAdvance(line);
         int left = 0;
         if (label()->alignment() & Qt::AlignRight)
             left = free;
@@ -121,7 +122,7 @@ private:
         left += fm.horizontalAdvance(line.left(offset - lineStart));
         const QRect local(left, row * fm.lineSpacing(), fm.horizontalAdvance(all[offset]),
                           fm.height());
-        return local.translated(label()->mapToGlobal(QPoint(0, 0)));
+        return local.translated(label()->mapToGlobal(text.topLeft()));
     }
 };
 

@@ -21,6 +21,21 @@ qorlith::Picture resourcePicture(const QString& path) {
     return qorlith::Picture::fromJpeg(file.readAll());
 }
 
+// The mean colour of a picture: what a focus mark around it stands out from.
+QColor meanColour(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    double r = 0, g = 0, b = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+        }
+    const double n = qMax(1.0, double(rgb.width()) * rgb.height());
+    return QColor(qRound(r / n), qRound(g / n), qRound(b / n));
+}
+
 } // namespace
 
 TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area) {
@@ -60,14 +75,18 @@ void TfrmArticles::Fill() {
         label->setText(qorlith::docToUi(SectionTitles[i]));
         label->setAutoSize(false);
         label->setWordWrap(true);
+        // The row's text and its focus mark are drawn over the row picture, not the palette.
         label->setFontColor(QColor(0, 0, 255));
+        QPalette palette = label->palette();
+        palette.setColor(label->backgroundRole(), meanColour(rowImage_));
+        label->setPalette(palette);
         label->setAlignment(Qt::AlignHCenter);
         label->setCursor(Qt::PointingHandCursor);
         label->setRole(QAccessible::Button);
         label->index = i;
         connect(label, &TextLabel::clicked, this,
                 [this, label] { qorlith::runReported([&] { SectionLabelClick(label); }); });
-        label->setGeometry(label->x(), row->y(), label->width(), row->height());
+        label->setGeometry(row->geometry() + label->contentsMargins());
         label->show();
     }
     FormResize();
@@ -83,8 +102,8 @@ void TfrmArticles::FormResize() {
             const int left = qorlith::roundHalfEven(this->width() / 2.0 - width / 2.0);
             control->setGeometry(left, control->y(), width, control->height());
         } else {
-            const QWidget* row = controls[i - 1];
-            control->setGeometry(row->x(), control->y(), row->width(), control->height());
+            // The row's text lies on the row; the margin for its focus mark, around it.
+            control->setGeometry(controls[i - 1]->geometry() + control->contentsMargins());
         }
     }
     client()->updateRange();

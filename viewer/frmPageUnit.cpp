@@ -51,7 +51,7 @@ void TfrmPage::Build() {
             label->setFont(font);
             break;
         default:
-            label->setFontColor(QColor(0, 0, 255));
+            label->setForegroundRole(QPalette::Link);
             font.setFamily(QStringLiteral("Arial"));
             label->setFont(font);
             break;
@@ -62,6 +62,7 @@ void TfrmPage::Build() {
         label->kind = item.kind;
         label->hint = QStringLiteral("%1:%2").arg(SectionIndex).arg(j);
         if (item.kind == ikPicture) {
+            label->setPadding(1);
             label->setCursor(Qt::PointingHandCursor);
             connect(label, &TextLabel::clicked, this,
                     [this, label] { qorlith::runReported([&] { PictureLabelClick(label); }); });

@@ -1,6 +1,8 @@
 #include "pagewidgets.h"
 
+#include "contrast.h"
 #include "fittedpicture.h"
+#include "focusring.h"
 #include "util.h"
 
 #include <QApplication>
@@ -9,8 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace qorlith {
 
@@ -35,8 +35,7 @@ QString withoutMnemonics(const QString& text) {
 
 // ---- TextLabel ----
 
-TextLabel::TextLabel(QWidget* parent)
-    : QWidget(parent), color_(palette().color(QPalette::WindowText)) {
+TextLabel::TextLabel(QWidget* parent) : QWidget(parent) {
     adjustBounds();
 }
 
@@ -54,12 +53,27 @@ void TextLabel::setText(const QString& text) {
 }
 
 QString TextLabel::shownLines() const {
-    return withoutMnemonics(shownText(width()));
+    return withoutMnemonics(shownText(contentsRect().width()));
 }
 
 void TextLabel::setRole(QAccessible::Role role) {
     role_ = role;
     setFocusPolicy(isActivatable() ? Qt::TabFocus : Qt::NoFocus);
+    updateMargins();
+}
+
+void TextLabel::setPadding(int pixels) {
+    padding_ = pixels;
+    updateMargins();
+}
+
+// The room for the focus mark is added around the text, which keeps its own room.
+void TextLabel::updateMargins() {
+    const QMargins before = contentsMargins();
+    const int room = isActivatable() ? kFocusMarkWidth + padding_ : 0;
+    setContentsMargins(room, room, room, room);
+    resize(size().grownBy(contentsMargins() - before));
+    adjustBounds();
 }
 
 bool TextLabel::isActivatable() const {
@@ -84,6 +98,12 @@ void TextLabel::setAutoSize(bool on) {
         return;
     autoSize_ = on;
     adjustBounds();
+}
+
+QColor TextLabel::fontColor() const {
+    return color_
+               ? *color_
+               : readableOn(palette().color(foregroundRole()), palette().color(backgroundRole()));
 }
 
 void TextLabel::setFontColor(const QColor& color) {
@@ -146,30 +166,29 @@ QString TextLabel::breakLines(int width) const {
     return lines.join(QLatin1Char('\n'));
 }
 
-// Takes the size of the text wrapped within the current width: the height of all lines and the
-// width of the widest (a word wider than the width widens the label). No text measures one blank.
+// Takes the size of the text wrapped within the current width, plus the contents margins: the
+// height of all lines and the width of the widest (a word wider than the width widens the label).
+// No text measures one blank.
 void TextLabel::adjustBounds() {
     if (!autoSize_)
         return;
-    QString t = shownText(width());
+    QString t = shownText(contentsRect().width());
     if (t.isEmpty() || t == QLatin1String("&"))
         t += QLatin1Char(' ');
     const QFontMetrics fm(font());
     const int flags = (drawFlags() & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft;
     const QRect r = fm.boundingRect(QRect(0, 0, 1, 0), flags, t);
-    resize(r.width(), r.height());
+    resize(r.size().grownBy(contentsMargins()));
 }
 
 void TextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(color_);
-    painter.drawText(rect(), drawFlags(), shownText(width()));
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    painter.setPen(fontColor());
+    const QRect text = contentsRect();
+    painter.drawText(text, drawFlags(), shownText(text.width()));
+    if (hasFocus())
+        paintFocusRing(painter, rect(), palette().color(backgroundRole()));
 }
 
 void TextLabel::changeEvent(QEvent* event) {
@@ -180,14 +199,19 @@ void TextLabel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+// A press on the margin kept for the focus mark goes on to the page.
 void TextLabel::mousePressEvent(QMouseEvent* event) {
+    if (!contentsRect().contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
     pressed_ = event->button() == Qt::LeftButton;
     event->accept();
 }
 
 void TextLabel::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
+                       contentsRect().contains(event->position().toPoint());
     pressed_ = false;
     event->accept();
     if (click)

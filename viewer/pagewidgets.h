@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
+#include <optional>
 
 namespace qorlith {
 
@@ -23,11 +24,20 @@ QString withoutMnemonics(const QString& text);
 // A text label drawn as plain text: "&" underlines the next character and is not drawn, "&&" draws
 // one "&"; CR LF starts a new line. With self-sizing on it takes the size of its text, wrapped
 // within its current width, whenever self-sizing is switched on or its text, font, colour or
-// word wrap changes. Emits clicked() on a left-button click.
+// word wrap changes. Emits clicked() on a left-button click on its text's area.
 //
 // Its role, for assistive technology, is static text, a heading, a button or a link. A button or
-// a link also takes focus from the keyboard (never from a click), draws a focus mark while it has
-// it and is activated by Enter, Return or Space as by a click.
+// a link also takes focus from the keyboard (never from a click) and is activated by Enter, Return
+// or Space as by a click; it keeps a margin around its text (its contents margins) where it draws
+// the two-tone focus mark while it has focus, along its edge, and the padding between the mark and
+// the text.
+//
+// The text is drawn in the palette's colour for the label's foreground role (the text colour on
+// the page's base colour, unless the owner picks another role, such as the link colour), made to
+// stand out by 4.5 : 1 from the background role's colour where the palette's own does not (some
+// dark themes give links too dark a blue); or in a fixed colour once one is set, for text over a
+// picture of the suite's own. The focus mark takes the background role's colour as what it
+// surrounds.
 class TextLabel : public QWidget {
     Q_OBJECT
 public:
@@ -40,13 +50,17 @@ public:
     QAccessible::Role role() const { return role_; }
     void setRole(QAccessible::Role role);
     bool isActivatable() const;
+    // The room between the focus mark and the text, 0 by default: a label sized to its text
+    // keeps its text clear of the mark with it.
+    void setPadding(int pixels);
     // Does what a click does.
     void activate();
     bool wordWrap() const { return wordWrap_; }
     void setWordWrap(bool on);
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
-    QColor fontColor() const { return color_; }
+    // The colour the text is drawn in.
+    QColor fontColor() const;
     void setFontColor(const QColor& color);
     Qt::Alignment alignment() const { return alignment_; }
     void setAlignment(Qt::Alignment alignment);
@@ -71,16 +85,18 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void updateMargins();
     void adjustBounds();
     int drawFlags() const;
     QString shownText(int width) const;
     QString breakLines(int width) const;
 
     QString text_;
-    QColor color_;
+    std::optional<QColor> color_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
     bool wordWrap_ = false;
     bool autoSize_ = true;
+    int padding_ = 0;
     bool pressed_ = false;
     QAccessible::Role role_ = QAccessible::StaticText;
     mutable QString lines_; // the text broken into lines for the width linesFor_

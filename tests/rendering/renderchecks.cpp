@@ -1,6 +1,9 @@
 #include "renderchecks.h"
 
+#include "focusring.h"
+
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +15,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <optional>
 
 namespace qorlith::test {
 
@@ -271,7 +275,9 @@ void checkSelectionDrawn(QAbstractItemView* view, Faults& faults) {
     for (const QModelIndex& index : selected) {
         if (index.column() != 0)
             continue;
-        const QRect row = view->visualRect(index) & image.rect();
+        // The row without the room of a focus mark along its inside.
+        const int m = kFocusMarkWidth;
+        const QRect row = view->visualRect(index).adjusted(m, m, -m, -m) & image.rect();
         const double share = shareOf(image, row, highlight);
         if (share < 0.5)
             faults.add(view, QStringLiteral("row %1: highlight behind %2% of the row")
@@ -287,7 +293,8 @@ void checkSelectionDrawn(QAbstractItemView* view, Faults& faults) {
 void checkItemRows(QTreeView* view, Faults& faults) {
     const QAbstractItemModel* model = view->model();
     const QFontMetrics fm(view->font());
-    const int oneLine = qMax(fm.lineSpacing(), view->iconSize().height()) + 8;
+    // A line, room for a focus mark above and below it and a grid line.
+    const int oneLine = qMax(fm.lineSpacing(), view->iconSize().height()) + 2 * kFocusMarkWidth + 1;
     int textLeft = -1;
     int bottom = -1;
     int rowHeight = 0;
@@ -346,6 +353,107 @@ void checkBaseBackground(QWidget* widget, Faults& faults) {
     if (!near(sampled, base, 0))
         faults.add(widget, QStringLiteral("background %1, the base colour is %2")
                                .arg(QColor(sampled).name(), base.name()));
+}
+
+namespace {
+
+QString contrastFault(const QString& what, QPoint at, double ratio, double least) {
+    return QStringLiteral("%1 at (%2, %3): %4 : 1, needs %5 : 1")
+        .arg(what)
+        .arg(at.x())
+        .arg(at.y())
+        .arg(ratio, 0, 'f', 2)
+        .arg(least, 0, 'f', 1);
+}
+
+} // namespace
+
+void checkFocusMark(QWidget* window, QWidget* control, const QRect& mark, Faults& faults) {
+    const QPixmap pixmap = window->grab();
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    const double ratio = pixmap.devicePixelRatio();
+    const QRect r(control->mapTo(window, mark.topLeft()), mark.size());
+    // The pixel `depth` device-independent pixels in from the mark's edge (-1: just outside), on
+    // the line across the side from `edge` inward by `inward`.
+    const auto pixelAt = [&](QPoint edge, QPoint inward, int depth) -> std::optional<QColor> {
+        const QPointF p = (QPointF(edge) + QPointF(inward) * depth + QPointF(0.5, 0.5)) * ratio;
+        const QPoint px(int(p.x()), int(p.y()));
+        if (!image.rect().contains(px))
+            return std::nullopt;
+        return QColor(image.pixel(px));
+    };
+    const int ring = kFocusRingWidth;
+    int checked = 0;
+    const auto across = [&](QPoint edge, QPoint inward, bool withRow) {
+        const auto outside = pixelAt(edge, inward, -1);
+        const auto outer = pixelAt(edge, inward, 0);
+        const auto inner = pixelAt(edge, inward, ring);
+        const auto row = pixelAt(edge, inward, 2 * ring);
+        if (!outer || !inner || !row)
+            return;
+        ++checked;
+        const double rings = contrastRatio(*inner, *outer);
+        if (rings < 3)
+            faults.add(control, contrastFault(QStringLiteral("inner ring against outer ring"), edge,
+                                              rings, 3));
+        if (withRow) {
+            const double c = contrastRatio(*inner, *row);
+            if (c < 3)
+                faults.add(control,
+                           contrastFault(QStringLiteral("mark against the row"), edge, c, 3));
+        }
+        if (outside) {
+            const double c = qMax(contrastRatio(*outer, *outside), contrastRatio(*inner, *outside));
+            if (c < 3)
+                faults.add(control, contrastFault(QStringLiteral("mark against its surroundings"),
+                                                  edge, c, 3));
+        }
+    };
+    const int corner = 2 * ring;
+    for (int y = r.top() + corner; y <= r.bottom() - corner; y += 2) {
+        across(QPoint(r.left(), y), QPoint(1, 0), true);
+        across(QPoint(r.right(), y), QPoint(-1, 0), true);
+    }
+    for (int x = r.left() + corner; x <= r.right() - corner; x += 4) {
+        across(QPoint(x, r.top()), QPoint(0, 1), false);
+        across(QPoint(x, r.bottom()), QPoint(0, -1), false);
+    }
+    if (checked == 0)
+        faults.add(control, QStringLiteral("the focus mark is not in the window"));
+}
+
+void checkTextContrast(QWidget* widget, const QColor& colour, const QRect& box, Faults& faults) {
+    QWidget* parent = widget->parentWidget();
+    const QRect area(widget->mapToParent(box.topLeft()), box.size());
+    widget->hide();
+    const QImage behind = grabbed(parent).copy(area);
+    widget->show();
+    const QImage drawn = grabbed(parent).copy(area);
+    double least = 21;
+    QPoint where;
+    for (int y = 0; y < behind.height(); ++y)
+        for (int x = 0; x < behind.width(); ++x)
+            if (const double c = contrastRatio(colour, QColor(behind.pixel(x, y))); c < least) {
+                least = c;
+                where = QPoint(x, y) + box.topLeft();
+            }
+    if (least < 4.5)
+        faults.add(widget, contrastFault(
+                               QStringLiteral("text %1 against the background").arg(colour.name()),
+                               where, least, 4.5));
+    if (countOf(drawn, drawn.rect(), colour) < 5)
+        faults.add(widget, QStringLiteral("no text drawn in %1").arg(colour.name()));
+}
+
+void checkMenuFont(QWidget* menu, QWidget* list, Faults& faults) {
+    const QFontInfo shown(menu->font()), wanted(list->font());
+    if (menu->font() != list->font() || shown.family() != wanted.family() ||
+        shown.pixelSize() != wanted.pixelSize())
+        faults.add(menu, QStringLiteral("font %1 %2 px, the list's is %3 %4 px")
+                             .arg(shown.family())
+                             .arg(shown.pixelSize())
+                             .arg(wanted.family())
+                             .arg(wanted.pixelSize()));
 }
 
 } // namespace qorlith::test

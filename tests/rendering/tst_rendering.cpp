@@ -1,9 +1,12 @@
 // What the two programs draw, window by window and state by state, checked on grabs of the
 // windows: texts that fit, visible selections, one-line item rows with grid lines, white pages,
-// and file dialogs that are readable and Russian on a system whose language is not Russian.
+// file dialogs that are readable and Russian on a system whose language is not Russian, focus
+// marks and texts that stand out under a light and a dark palette, and context menus in the font
+// of their lists.
 #include "designertest.h"
 #include "frmArticlesUnit.h"
 #include "frmMainUnit.h"
+#include "frmPageUnit.h"
 #include "frmPictureUnit.h"
 #include "frmPictureViewUnit.h"
 #include "frmTextDialogUnit.h"
@@ -13,6 +16,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -45,6 +49,46 @@ enum class Scene {
     ViewerOpenDialog,
     ViewerExportDialog,
 };
+
+// What a focus mark is checked on.
+enum class Focus { ContentsRows, Caption, SectionRows, ItemRows };
+
+// A dark desktop palette, like GNOME's dark theme.
+QPalette darkPalette() {
+    QPalette p(QColor(0x35, 0x35, 0x35)); // the window and button colours; others derived
+    const QColor white(Qt::white);
+    p.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::WindowText, white);
+    p.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    p.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
+    p.setColor(QPalette::Text, white);
+    p.setColor(QPalette::ButtonText, white);
+    p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    p.setColor(QPalette::HighlightedText, white);
+    p.setColor(QPalette::Link, QColor(0x99, 0xc1, 0xf1));
+    p.setColor(QPalette::LinkVisited, QColor(0xdc, 0x8a, 0xdd));
+    return p;
+}
+
+// The dark palette Qt 6.4 takes from GTK's dark theme: its links are the highlight blue, too dark
+// for text on its base colour.
+QPalette gtkDarkPalette() {
+    QPalette p = darkPalette();
+    p.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+    p.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    p.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    p.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    p.setColor(QPalette::Link, QColor(0x30, 0x8c, 0xc6));
+    return p;
+}
+
+// Where a label draws its text: its lines, aligned within its text area.
+QRect textBox(const TextLabel* label) {
+    const QRect area = label->contentsRect();
+    return QFontMetrics(label->font())
+               .boundingRect(area, int(label->alignment()) | Qt::AlignTop, label->shownLines()) &
+           area;
+}
 
 DocText doc(const QString& text) {
     return uiToDoc(text);
@@ -95,25 +139,28 @@ void inspectFileDialog(QDialog& dialog, const QStringList& allowed, Faults& faul
     checkRussian(&dialog, allowed, faults);
 }
 
-// A label of a section page shows all its lines, as wrapped within its width.
+// A label of a section page shows all its lines, as wrapped within the width of its text area
+// (the label without the room of a focus mark).
 void checkPageLabel(TextLabel* label, Faults& faults) {
     QString text = label->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QSize room = label->contentsRect().size();
     const QRect need = QFontMetrics(label->font())
-                           .boundingRect(QRect(0, 0, label->width(), 0),
+                           .boundingRect(QRect(0, 0, room.width(), 0),
                                          Qt::TextWordWrap | Qt::TextShowMnemonic, text);
-    if (need.width() > label->width() || need.height() > label->height())
+    if (need.width() > room.width() || need.height() > room.height())
         faults.add(label, QStringLiteral("\"%1\" clipped: needs %2 x %3, has %4 x %5")
                               .arg(label->text())
                               .arg(need.width())
                               .arg(need.height())
-                              .arg(label->width())
-                              .arg(label->height()));
+                              .arg(room.width())
+                              .arg(room.height()));
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(Scene)
+Q_DECLARE_METATYPE(Focus)
 
 class TestRendering : public QObject {
     Q_OBJECT
@@ -121,6 +168,7 @@ class TestRendering : public QObject {
     QString docPath;
     QStringList allowedWords; // Latin words a user may see: file names, filters, folders
     std::unique_ptr<TfrmMain> viewer;
+    QPalette lightPalette;
 
     void startDesigner(const QStringList& arguments) {
         StartDesigner(arguments);
@@ -132,6 +180,46 @@ class TestRendering : public QObject {
     void startViewer() {
         viewer = StartViewer({docPath});
         QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    }
+
+    void startActiveViewer() {
+        startViewer();
+        viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
+    }
+
+    // The section page of the first section (items of every kind), opened from its row.
+    QWidget* openFirstSection() {
+        for (TextLabel* row : frmArticles->client()->viewport()->findChildren<TextLabel*>())
+            if (row->index == 0)
+                frmArticles->SectionLabelClick(row);
+        auto* page =
+            qobject_cast<TfrmPage*>(viewer->Pages.value(viewer->TabControl->currentIndex()));
+        return page ? page->client()->viewport() : nullptr;
+    }
+
+    // Gives each of `labels` the focus in turn and checks the mark around it.
+    void checkLabelMarks(const QList<TextLabel*>& labels, Faults& faults) {
+        for (TextLabel* label : labels) {
+            label->setFocus(Qt::TabFocusReason);
+            QVERIFY(label->hasFocus());
+            checkFocusMark(viewer.get(), label, label->rect(), faults);
+        }
+    }
+
+    // Makes each row of `view` current in turn, with the focus on the view, and checks the mark.
+    void checkRowMarks(QAbstractItemView* view, Faults& faults) {
+        view->setFocus();
+        QVERIFY(view->hasFocus());
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            view->setCurrentIndex(index);
+            // A row wider than the list is marked where it is seen.
+            QRect mark = view->visualRect(index) & view->viewport()->rect();
+            if (view == frmDesign->ListView)
+                mark.adjust(0, 0, -1, -1); // clear of the grid lines
+            checkFocusMark(frmDesign, view->viewport(), mark, faults);
+        }
     }
 
     // The main window's own checks: texts, the splitter, and the item rows when there are any.
@@ -273,6 +361,7 @@ class TestRendering : public QObject {
 
 private slots:
     void initTestCase() {
+        lightPalette = QApplication::palette();
         docPath = box.path(QStringLiteral("Документ.qorlix"));
         const QString longText =
             QStringLiteral("Первая строка\r\nвторая\r\nтретья\r\nчетвёртая\r\nпятая\r\nшестая");
@@ -301,6 +390,7 @@ private slots:
     void cleanup() {
         viewer.reset();
         closeDesigner();
+        QApplication::setPalette(lightPalette);
     }
 
     void windows_data() {
@@ -334,6 +424,106 @@ private slots:
             designerScene(scene, faults);
         if (QTest::currentTestFailed())
             return;
+        QVERIFY2(faults.lines.isEmpty(), qPrintable(faults.lines.join(QStringLiteral("\n  "))));
+    }
+
+    void focusMarks_data() {
+        QTest::addColumn<Focus>("focus");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char* palette = dark ? "dark" : "light";
+            QTest::addRow("contents rows, %s", palette) << Focus::ContentsRows << dark;
+            QTest::addRow("picture caption, %s", palette) << Focus::Caption << dark;
+            QTest::addRow("designer section list, %s", palette) << Focus::SectionRows << dark;
+            QTest::addRow("designer item list, %s", palette) << Focus::ItemRows << dark;
+        }
+    }
+
+    // Each focusable row and caption, and each row of the designer's lists, marked in turn.
+    void focusMarks() {
+        QFETCH(Focus, focus);
+        QFETCH(bool, dark);
+        if (dark)
+            QApplication::setPalette(darkPalette());
+        Faults faults;
+        switch (focus) {
+        case Focus::ContentsRows:
+            startActiveViewer();
+            checkLabelMarks(frmArticles->client()->viewport()->findChildren<TextLabel*>(), faults);
+            break;
+        case Focus::Caption: {
+            startActiveViewer();
+            QWidget* page = openFirstSection();
+            QVERIFY(page);
+            QList<TextLabel*> captions;
+            for (TextLabel* label : page->findChildren<TextLabel*>())
+                if (label->isActivatable())
+                    captions << label;
+            QCOMPARE(captions.size(), 1);
+            checkLabelMarks(captions, faults);
+            break;
+        }
+        case Focus::SectionRows:
+            startDesigner({docPath});
+            checkRowMarks(frmDesign->lstArticles1, faults);
+            break;
+        case Focus::ItemRows:
+            startDesigner({docPath});
+            checkRowMarks(frmDesign->ListView, faults);
+            break;
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(faults.lines.isEmpty(), qPrintable(faults.lines.join(QStringLiteral("\n  "))));
+    }
+
+    void textContrast_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light palette") << QPalette();
+        QTest::newRow("dark palette") << darkPalette();
+        QTest::newRow("dark palette with dark links") << gtkDarkPalette();
+    }
+
+    // Every text of the contents page and of a section page (header, text, picture caption)
+    // stands out from what is behind it.
+    void textContrast() {
+        QFETCH(QPalette, palette);
+        if (palette.resolveMask() != 0)
+            QApplication::setPalette(palette);
+        startViewer();
+        Faults faults;
+        QList<TextLabel*> labels = frmArticles->client()->viewport()->findChildren<TextLabel*>();
+        QWidget* page = openFirstSection();
+        QVERIFY(page);
+        labels << page->findChildren<TextLabel*>();
+        QCOMPARE(labels.size(), 3 + 3);
+        for (TextLabel* label : labels)
+            checkTextContrast(label, label->fontColor(), textBox(label), faults);
+        QVERIFY2(faults.lines.isEmpty(), qPrintable(faults.lines.join(QStringLiteral("\n  "))));
+    }
+
+    void contextMenus_data() {
+        QTest::addColumn<bool>("items");
+        QTest::newRow("section list") << false;
+        QTest::newRow("item list") << true;
+    }
+
+    // Each list's context menu, opened over it, in the list's font.
+    void contextMenus() {
+        QFETCH(bool, items);
+        startDesigner({docPath});
+        TfrmDesign& w = *frmDesign;
+        QMenu* menu = items ? w.PopupMenuItems : w.PopupMenuSections;
+        QAbstractItemView* list = items ? static_cast<QAbstractItemView*>(w.ListView)
+                                        : static_cast<QAbstractItemView*>(w.lstArticles1);
+        if (items)
+            w.ListViewContextPopup(QPoint(5, 5));
+        else
+            w.lstArticles1ContextPopup(QPoint(5, 5));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        Faults faults;
+        checkMenuFont(menu, list, faults);
+        menu->hide();
         QVERIFY2(faults.lines.isEmpty(), qPrintable(faults.lines.join(QStringLiteral("\n  "))));
     }
 };

@@ -116,7 +116,9 @@ private slots:
             auto* label = qobject_cast<TextLabel*>(controls[3 + 2 * i]);
             QVERIFY(row && label);
             QCOMPARE(row->geometry(), QRect(left, tops[i], 481, 24));
-            QCOMPARE(label->geometry(), row->geometry());
+            // The row's text lies on the row, with the margin for the focus mark around it.
+            QCOMPARE(label->geometry() - label->contentsMargins(), row->geometry());
+            QCOMPARE(label->contentsMargins(), QMargins(4, 4, 4, 4));
             QCOMPARE(label->text(), docToUi(SectionTitles[i]));
             QCOMPARE(label->index, i);
             QCOMPARE(label->fontColor(), QColor(0, 0, 255));
@@ -197,7 +199,8 @@ private slots:
         QCOMPARE(labels[1]->font().pointSize(), 10);
         QVERIFY(!labels[1]->font().bold());
         QCOMPARE(labels[2]->font().pointSize(), 8);
-        QCOMPARE(labels[2]->fontColor(), QColor(0, 0, 255));
+        QCOMPARE(labels[2]->fontColor(), QColor(0, 0, 255)); // the default palette's link colour
+        QCOMPARE(labels[2]->foregroundRole(), QPalette::Link);
         QCOMPARE(labels[2]->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(labels[0]->cursor().shape(), Qt::ArrowCursor);
 
@@ -207,7 +210,7 @@ private slots:
         click(labels[3]);
         // A double-click is one click: the toolkit delivers press, release, press, double-click,
         // release.
-        const QPointF inside(2, 2);
+        const QPointF inside = labels[2]->contentsRect().topLeft() + QPointF(2, 2);
         for (QEvent::Type type :
              {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
               QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
@@ -294,7 +297,8 @@ private slots:
         show({{"S", {{ikPicture, caption, 0}}}}, {makeJpeg(4, 4)});
         TextLabel* label = labelsOf(openSection(0)).first();
         QCOMPARE(label->text(), docToUi(caption));
-        QCOMPARE(label->size(), textSize(label->font(), lines));
+        QCOMPARE(label->contentsRect().size(), textSize(label->font(), lines));
+        QCOMPARE(label->contentsMargins(), QMargins(5, 5, 5, 5)); // the focus mark's room
         click(label);
         if (!caption.isEmpty()) {
             QCOMPARE(shownPictureWindows().size(), 1);

@@ -1,0 +1,19 @@
+#pragma once
+// How far two colours stand apart to the eye, as the accessibility guidelines measure it.
+#include <QColor>
+
+namespace qorlith {
+
+// The relative luminance of a colour (0 for black to 1 for white) and the contrast ratio of two
+// colours (1 to 21).
+double relativeLuminance(const QColor& colour);
+double contrastRatio(const QColor& a, const QColor& b);
+
+// Black or white, whichever stands out more from `background`.
+QColor standOutTone(const QColor& background);
+
+// `text` itself when it stands out from `background` by `least` : 1, otherwise `text` made lighter
+// (on a dark background) or darker (on a light one) until it does.
+QColor readableOn(const QColor& text, const QColor& background, double least = 4.5);
+
+} // namespace qorlith
