@@ -1,59 +1,21 @@
 #include "picture.h"
 
+#include "jpegerrors.h"
+
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
 
 namespace qorlith {
 
 namespace {
 
-// The decoder reports errors through a jump back to the function that called it. Every function
-// that sets the jump target holds only plain data, and only the decoder's own C code lies between
-// it and the jump, so no destructor is ever skipped.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-// Stops pathological pictures with thousands of progressive scans from decoding for minutes.
-constexpr int kMaxScans = 500;
-
-[[noreturn]] void jumpBack(j_common_ptr c) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1);
-}
-
-[[noreturn]] void onError(j_common_ptr c) {
-    c->err->format_message(c, reinterpret_cast<ErrorManager*>(c->err)->message);
-    jumpBack(c);
-}
-
-// Warnings (corrupt or truncated data) are not printed: the decode goes on with what it has.
-void onOutput(j_common_ptr) {}
-
-void onProgress(j_common_ptr c) {
-    if (c->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxScans) {
-        std::snprintf(reinterpret_cast<ErrorManager*>(c->err)->message, JMSG_LENGTH_MAX,
-                      "JPEG image has more than %d scans", kMaxScans);
-        jumpBack(c);
-    }
-}
-
-// A decompressor whose memory is capped at Picture::kMaxCoefficientBytes.
+// A decompressor whose memory is capped at Picture::kMaxCoefficientBytes (see jpegerrors.h).
 struct Decompressor {
     jpeg_decompress_struct info{};
-    ErrorManager err{};
-    jpeg_progress_mgr progress{};
+    JpegErrors err{};
     bool created = false;
 
     Decompressor() {
-        info.err = jpeg_std_error(&err.pub);
-        err.pub.error_exit = onError;
-        err.pub.output_message = onOutput;
-        progress.progress_monitor = onProgress;
+        useJpegErrors(err);
         created = create(*this);
     }
     ~Decompressor() {
@@ -66,9 +28,7 @@ struct Decompressor {
     static bool create(Decompressor& d) {
         if (setjmp(d.err.jump))
             return false;
-        jpeg_create_decompress(&d.info);
-        d.info.progress = &d.progress;
-        d.info.mem->max_memory_to_use = long(Picture::kMaxCoefficientBytes);
+        createJpegDecompressor(d.info, d.err);
         return true;
     }
 };
@@ -115,6 +75,7 @@ qint64 roundUp(qint64 value, qint64 step) {
 // decode. False with the decoder's message in d.err.message otherwise.
 bool readHeader(Decompressor& d, QByteArrayView data, JpegFacts& f) {
     j_decompress_ptr c = &d.info;
+    clearJpegErrors(d.err);
     if (setjmp(d.err.jump))
         return false;
     jpeg_mem_src(c, reinterpret_cast<const unsigned char*>(data.data()),
@@ -133,6 +94,7 @@ bool readHeader(Decompressor& d, QByteArrayView data, JpegFacts& f) {
     f.adobeMarker = c->saw_Adobe_marker;
     f.adobeTransform = c->Adobe_transform;
     f.multipleScans = jpeg_has_multiple_scans(c);
+    f.strayBytes = d.err.strayBytes;
     // As the decoder lays it out: each component's blocks, rounded up to whole MCUs.
     f.coefficientBytes = 0;
     for (int i = 0; i < c->num_components; ++i) {
@@ -215,7 +177,6 @@ bool readJpegFacts(QByteArrayView data, JpegFacts& facts, QString* why) {
     }
     const ResetAfterUse reset{*d};
     JpegFacts f;
-    d->err.message[0] = '\0';
     if (!readHeader(*d, data, f)) {
         if (why)
             *why = QString::fromLocal8Bit(d->err.message);

@@ -19,7 +19,8 @@ private:
     QString message_;
 };
 
-// What a JPEG's header says, as the decoder itself reads it (up to the first scan).
+// What a JPEG's header says, as the decoder itself reads it (up to the first scan). Lossless and
+// hierarchical frames have none: the decoder refuses their headers.
 struct JpegFacts {
     enum class ColourSpace { Grey, Rgb, YCbCr, Cmyk, Ycck };
     int width = 0;
@@ -36,6 +37,9 @@ struct JpegFacts {
     bool multipleScans = false;
     // Size of that coefficient image (all components at full size, in DCT blocks).
     qint64 coefficientBytes = 0;
+    // Bytes that are no marker segment lay between segments: a decoder skips them, a PDF reader
+    // need not.
+    bool strayBytes = false;
 };
 
 // Reads the facts of JPEG data; false, with the decoder's message in `why`, when its header

@@ -11,12 +11,6 @@ namespace qorlith::pdf {
 
 namespace {
 
-// All of a picture's coefficients are held at once; this is the most they may take (a
-// 24-megapixel photograph without chroma subsampling needs about 150 MiB).
-constexpr long kMaxMemory = 256L << 20;
-// Pictures with more scans than this are refused, as by the viewer's decoder.
-constexpr int kMaxScans = 500;
-
 // Where the converted data goes: a growing block of malloc'd memory that the caller frees (libjpeg
 // may jump over this code), or, when the conversion is only tried, a scratch area that is reused.
 struct Output {
@@ -79,21 +73,9 @@ void endOutput(j_compress_ptr cinfo) {
         (out->keep ? out->capacity : out->size + sizeof out->scratch) - out->mgr.free_in_buffer;
 }
 
-struct ScanLimit {
-    jpeg_progress_mgr mgr;
-};
-
-void limitScans(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
-        (*cinfo->err->error_exit)(cinfo);
-}
-
 // The conversion itself; only objects without destructors live here (see jpegerrors.h).
 bool convert(const unsigned char* data, unsigned long size, Output* out) {
     JpegErrors errors;
-    ScanLimit limit{};
-    limit.mgr.progress_monitor = limitScans;
     out->mgr.init_destination = startOutput;
     out->mgr.empty_output_buffer = moreOutput;
     out->mgr.term_destination = endOutput;
@@ -106,9 +88,9 @@ bool convert(const unsigned char* data, unsigned long size, Output* out) {
         jpeg_destroy_decompress(&src);
         return false;
     }
-    jpeg_create_decompress(&src);
-    src.mem->max_memory_to_use = kMaxMemory; // beyond it, libjpeg fails for want of a backing store
-    src.progress = &limit.mgr;
+    // All of a picture's coefficients are held at once; beyond the decompressor's memory cap,
+    // libjpeg fails for want of a backing store.
+    createJpegDecompressor(src, errors);
     jpeg_mem_src(&src, data, size);
     jpeg_save_markers(&src, JPEG_COM, 0xFFFF);
     for (int m = 0; m < 16; ++m)

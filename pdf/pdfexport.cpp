@@ -108,6 +108,7 @@ Drawn drawParts(const DocumentModel& doc, const QString& title, int parts, Meter
     Drawn drawn;
     // Declared before the threads, which are waited for (also on an exception) before these go.
     std::vector<QByteArray> bytes(std::size_t(plan.size()));
+    EmbeddablePictures embeddable(doc);
     std::atomic<bool> stop{false};
     std::vector<std::future<RenderResult>> others;
     // Whichever way this is left, the other parts stop before they are waited for.
@@ -120,20 +121,21 @@ Drawn drawParts(const DocumentModel& doc, const QString& title, int parts, Meter
                 meter.elsewhere += piece.size();
                 return !stop.load();
             };
-            RenderResult result = renderPart(doc, title, plan[i], write);
+            RenderResult result = renderPart(doc, title, plan[i], embeddable, write);
             if (!result.ok)
                 stop = true;
             return result;
         };
         others.push_back(runAside(draw));
     }
-    QList<RenderResult> results{renderPart(doc, title, plan[0], [&](QByteArrayView piece) {
-        bytes[0] += piece;
-        if (meter.add(piece.size()) && !stop.load())
-            return true;
-        stop = true;
-        return false;
-    })};
+    QList<RenderResult> results{
+        renderPart(doc, title, plan[0], embeddable, [&](QByteArrayView piece) {
+            bytes[0] += piece;
+            if (meter.add(piece.size()) && !stop.load())
+                return true;
+            stop = true;
+            return false;
+        })};
     if (!results[0].ok)
         stop = true;
     for (std::future<RenderResult>& other : others) {

@@ -1,7 +1,6 @@
 #include "pdffinish.h"
 
 #include "huffmanjpeg.h"
-#include "jpegframe.h"
 #include "runaside.h"
 
 #include <qpdf/Buffer.hh>
@@ -72,10 +71,10 @@ QPDFObjectHandle numbers(std::initializer_list<double> values) {
 // Gives the image a picture's stored bytes, or, for an arithmetic-coded picture, those bytes
 // converted to Huffman coding, which PDF's JPEG filter covers. The conversion is made when the
 // writer reaches the image, one picture at a time, and has been tried when the page was drawn.
-void fillPicture(QPDFObjectHandle& image, const SharedBytes& data) {
-    JpegFrame frame;
-    const bool known = readJpegHeader(data.view(), frame);
-    const bool convert = known && frame.arithmetic;
+void fillPicture(QPDFObjectHandle& image, const Picture& picture) {
+    const SharedBytes& data = picture.jpegData();
+    const JpegFacts& facts = picture.facts();
+    const bool convert = facts.arithmetic;
     image.replaceStreamData(
         [data, convert](Pipeline* out) {
             auto write = [out](QByteArrayView bytes) {
@@ -90,7 +89,7 @@ void fillPicture(QPDFObjectHandle& image, const SharedBytes& data) {
         },
         QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
     // The conversion keeps the Adobe segment, so this holds for the converted data too.
-    if (known && frame.components == 4 && frame.adobe)
+    if (facts.components == 4 && facts.adobeMarker)
         image.getDict().replaceKey("/Decode", numbers({1, 0, 1, 0, 1, 0, 1, 0}));
 }
 
@@ -131,7 +130,7 @@ void putPicturesInPlace(std::vector<QPDFPageObjectHelper>& pages, const Document
                 auto [first, isNew] = bySlot.emplace(slot, image);
                 known = chosen.emplace(image.getObjGen(), first->second).first;
                 if (isNew)
-                    fillPicture(image, doc.Pictures[slot].jpegData());
+                    fillPicture(image, doc.Pictures[slot]);
             }
             if (known->second.getObjGen() != image.getObjGen())
                 page.getAttribute("/Resources", false)

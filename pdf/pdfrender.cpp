@@ -1,7 +1,7 @@
 #include "pdfrender.h"
 
 #include "cp1251.h"
-#include "jpegframe.h"
+#include "huffmanjpeg.h"
 #include "pagelayout.h"
 
 #include <cairo-pdf.h>
@@ -65,7 +65,7 @@ private:
 
 // A frame header and a comment naming the slot: all cairo reads of JPEG data, and all that
 // goes through it. The final pass puts the stored bytes in its place.
-QByteArray placeholderJpeg(int slot, const JpegFrame& frame) {
+QByteArray placeholderJpeg(int slot, const JpegFacts& frame) {
     const QByteArray comment = kPlaceholderComment + QByteArray::number(slot);
     QByteArray jpeg("\xFF\xD8\xFF\xFE", 4);
     auto word = [&jpeg](int v) {
@@ -101,8 +101,10 @@ std::size_t largestStandIn(const DocumentModel& doc) {
 
 class Renderer {
 public:
-    Renderer(const DocumentModel& doc, const PartPlan& plan, const WriteFn& write)
-        : doc_(doc), plan_(plan), write_(write), blank_(largestStandIn(doc)),
+    Renderer(const DocumentModel& doc, const PartPlan& plan, EmbeddablePictures& embeddable,
+             const WriteFn& write)
+        : doc_(doc), plan_(plan), embeddable_(embeddable), write_(write),
+          blank_(largestStandIn(doc)),
           layouter_(doc, PageStyle(), [this](const DocumentItem& item) { return shape(item); }) {
         const PageStyle& style = layouter_.style();
         surface_.reset(cairo_pdf_surface_create_for_stream(&Renderer::writeChunk, this, style.width,
@@ -192,21 +194,22 @@ private:
     }
 
     // What the layout is to show for a picture: its slot and size when it can go into the PDF
-    // (readJpegFrame), else the framed box.
+    // (embeddable), else the framed box.
     PictureShape shape(const DocumentItem& item) {
-        JpegFrame frame;
-        const int slot = embeddableSlot(item, frame);
-        if (slot < 0 || !pictureSurface(slot, frame))
+        const int slot = item.pictureRef;
+        if (!embeddable_(slot) || !pictureSurface(slot))
             return {};
-        return {slot, frame.width, frame.height};
+        const Picture& picture = doc_.Pictures[slot];
+        return {slot, picture.width(), picture.height()};
     }
 
     // The picture's stand-in surface: one bit per pixel, never filled, carrying a placeholder JPEG
     // that names the slot (see pdfrender.h). One per slot, so a picture shown twice is stored once.
-    cairo_surface_t* pictureSurface(int slot, const JpegFrame& frame) {
+    cairo_surface_t* pictureSurface(int slot) {
         auto found = pictureSurfaces_.find(slot);
         if (found != pictureSurfaces_.end())
             return found->second.get();
+        const JpegFacts& frame = doc_.Pictures[slot].facts();
         const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A1, frame.width);
         unsigned char* pixels = blank_.data();
         if (!pixels)
@@ -221,19 +224,6 @@ private:
         cairo_surface_t* raw = surface.get();
         pictureSurfaces_.emplace(slot, std::move(surface));
         return raw;
-    }
-
-    // The picture's slot and frame when it can go into the PDF (readJpegFrame); -1 otherwise.
-    int embeddableSlot(const DocumentItem& item, JpegFrame& frame) const {
-        const int slot = item.pictureRef;
-        if (slot < 0 || slot >= doc_.Pictures.size() || slot >= doc_.PictureInUse.size() ||
-            !doc_.PictureInUse[slot])
-            return -1;
-        const Picture& picture = doc_.Pictures[slot];
-        if (picture.isEmpty() || !readJpegFrame(picture.jpegData().view(), frame) ||
-            frame.width != picture.width() || frame.height != picture.height())
-            return -1;
-        return slot;
     }
 
     void drawPicture(const PageBox& box) {
@@ -259,6 +249,7 @@ private:
 
     const DocumentModel& doc_;
     const PartPlan plan_;
+    EmbeddablePictures& embeddable_;
     const WriteFn& write_;
     bool writeOk_ = true;
     BlankPixels blank_;
@@ -270,6 +261,26 @@ private:
 };
 
 } // namespace
+
+bool embeddable(const Picture& picture) {
+    const JpegFacts& f = picture.facts();
+    const bool components = f.components == 1 || f.components == 3 || f.components == 4;
+    return !picture.isEmpty() && !f.strayBytes && f.precision == 8 && components && f.width > 0 &&
+           f.height > 0 && (!f.arithmetic || convertsToHuffman(picture.jpegData().view()));
+}
+
+EmbeddablePictures::EmbeddablePictures(const DocumentModel& doc)
+    : doc_(doc), decided_(std::size_t(doc.Pictures.size())),
+      embeddable_(std::size_t(doc.Pictures.size()), false) {}
+
+bool EmbeddablePictures::operator()(int slot) {
+    if (slot < 0 || slot >= doc_.Pictures.size() || slot >= doc_.PictureInUse.size() ||
+        !doc_.PictureInUse[slot])
+        return false;
+    std::call_once(decided_[std::size_t(slot)],
+                   [&] { embeddable_[std::size_t(slot)] = embeddable(doc_.Pictures[slot]); });
+    return embeddable_[std::size_t(slot)];
+}
 
 QList<PartPlan> planParts(const DocumentModel& doc, int parts) {
     // Rough drawing work: a page's worth per section, and the text each item sets.
@@ -304,8 +315,8 @@ QList<PartPlan> planParts(const DocumentModel& doc, int parts) {
 }
 
 RenderResult renderPart(const DocumentModel& doc, const QString& title, const PartPlan& plan,
-                        const WriteFn& write) {
-    Renderer renderer(doc, plan, write);
+                        EmbeddablePictures& embeddable, const WriteFn& write) {
+    Renderer renderer(doc, plan, embeddable, write);
     return renderer.run(title);
 }
 

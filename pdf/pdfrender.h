@@ -11,8 +11,31 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 namespace qorlith::pdf {
+
+// Whether a picture can go into a PDF, from the facts read with it: not empty, no stray bytes
+// between its header's marker segments (a decoder skips them, a PDF reader need not), 8 bits per
+// sample in 1, 3 or 4 components, and, when arithmetic-coded, data that converts to Huffman coding
+// (tried in full, nothing kept; see huffmanjpeg.h).
+bool embeddable(const Picture& picture);
+
+// Which of a document's pictures go into its PDF: those in use that are embeddable, each decided
+// once, on first need, however many items and parts show it (the trial conversion of an
+// arithmetic-coded picture takes as long as the conversion). The parts drawn at the same time
+// share one.
+class EmbeddablePictures {
+public:
+    explicit EmbeddablePictures(const DocumentModel& doc);
+    bool operator()(int slot);
+
+private:
+    const DocumentModel& doc_;
+    std::vector<std::once_flag> decided_;
+    std::vector<char> embeddable_;
+};
 
 // A clickable area of a contents entry, in PDF units (origin at the page's bottom left).
 struct LinkArea {
@@ -50,6 +73,6 @@ using WriteFn = std::function<bool(QByteArrayView)>;
 // Draws one run of sections. `title` is the document's name: the contents page's heading and the
 // PDF's title. Pages are counted from the part's own first page.
 RenderResult renderPart(const DocumentModel& doc, const QString& title, const PartPlan& plan,
-                        const WriteFn& write);
+                        EmbeddablePictures& embeddable, const WriteFn& write);
 
 } // namespace qorlith::pdf

@@ -3,7 +3,6 @@
 #include "coreUnit.h"
 #include "cp1251.h"
 #include "jpegfixtures.h"
-#include "jpegframe.h"
 #include "pdfcheck.h"
 #include "pdfexport.h"
 #include "pdfrender.h"
@@ -379,10 +378,10 @@ private slots:
     void headerDecidesEmbedding() {
         QFETCH(QByteArray, jpeg);
         QFETCH(bool, embeddable);
-        pdf::JpegFrame frame;
-        QCOMPARE(pdf::readJpegFrame(jpeg, frame), embeddable);
+        const Picture stored = picture(jpeg);
+        QCOMPARE(pdf::embeddable(stored), embeddable);
         if (embeddable)
-            QCOMPARE(QSize(frame.width, frame.height), QSize(64, 48));
+            QCOMPARE(stored.size(), QSize(64, 48));
     }
 
     // A picture that neither a PDF nor the viewer can show (not 8 bits, lossless or hierarchical
@@ -401,10 +400,9 @@ private slots:
     }
     void unsupportedPictureBecomesABox() {
         QFETCH(QByteArray, jpeg);
-        pdf::JpegFrame frame;
-        QVERIFY(!pdf::readJpegFrame(jpeg, frame));
-        DocumentModel doc = makeDoc({{cp("Рамка"), {{ikPicture, cp("подпись"), 0}}}},
-                                    {pictureAsTheReaderTakesIt(jpeg)});
+        const Picture stored = pictureAsTheReaderTakesIt(jpeg);
+        QVERIFY(!pdf::embeddable(stored));
+        DocumentModel doc = makeDoc({{cp("Рамка"), {{ikPicture, cp("подпись"), 0}}}}, {stored});
         doc.PictureInUse[0] = !doc.Pictures[0].isNull();
         const QString out = dir_.filePath(QStringLiteral("unsupported.pdf"));
         QCOMPARE(pdf::exportPdf(doc, QStringLiteral("u"), out).status, pdf::ExportStatus::Ok);
