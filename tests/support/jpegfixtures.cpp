@@ -1,13 +1,11 @@
 #include "jpegfixtures.h"
 
+#include "jpegerrors.h"
+
 #include <turbojpeg.h>
 
-#include <csetjmp>
-#include <cstdio> // jpeglib.h uses FILE
 #include <cstdlib>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace qorlith::test {
 
@@ -86,27 +84,9 @@ QByteArray makeSplitJpeg(int w, int h, QColor left, QColor right) {
 }
 
 // The libjpeg API, for what the TurboJPEG API cannot do: arithmetic coding, and decoding that
-// shows the markers read. An error jumps back to a setjmp, between which and the jump only objects
-// without destructors live.
+// shows the markers read. Errors are handled as everywhere in the project (jpegerrors.h).
 
 namespace {
-
-struct JumpingErrors {
-    jpeg_error_mgr mgr; // first, so that libjpeg's pointer to it leads back here
-    std::jmp_buf jump;
-};
-
-jpeg_error_mgr* useJumpingErrors(JumpingErrors& errors) {
-    jpeg_std_error(&errors.mgr);
-    errors.mgr.error_exit = [](j_common_ptr cinfo) {
-        std::longjmp(reinterpret_cast<JumpingErrors*>(cinfo->err)->jump, 1);
-    };
-    errors.mgr.emit_message = [](j_common_ptr cinfo, int level) {
-        if (level < 0)
-            ++cinfo->err->num_warnings;
-    };
-    return &errors.mgr;
-}
 
 struct ArithmeticSource {
     const unsigned char* pixels;
@@ -117,9 +97,9 @@ struct ArithmeticSource {
 
 // Compresses into `*out` (malloc'd, for the caller to free). False on an error.
 bool compressArithmetic(const ArithmeticSource& source, unsigned char** out, unsigned long* size) {
-    JumpingErrors errors;
+    JpegErrors errors;
     jpeg_compress_struct cinfo{};
-    cinfo.err = useJumpingErrors(errors);
+    cinfo.err = useJpegErrors(errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&cinfo);
         return false;
@@ -155,9 +135,9 @@ bool compressArithmetic(const ArithmeticSource& source, unsigned char** out, uns
 
 // Decodes into `*out`, whose samples are sized once the header is read.
 bool decompress(const unsigned char* data, unsigned long size, DecodedJpeg* out) {
-    JumpingErrors errors;
+    JpegErrors errors;
     jpeg_decompress_struct cinfo{};
-    cinfo.err = useJumpingErrors(errors);
+    cinfo.err = useJpegErrors(errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
