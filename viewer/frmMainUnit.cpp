@@ -29,18 +29,6 @@ static void initViewerResources() {
     Q_INIT_RESOURCE(viewer);
 }
 
-namespace {
-
-// A tooltip that shows `text` as it is, even where it looks like markup.
-QString plainToolTip(const QString& text) {
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
-           QStringLiteral("</p>");
-}
-
-} // namespace
-
 TabStrip::TabStrip(QWidget* parent) : QTabBar(parent) {
     setUsesScrollButtons(true);
     setExpanding(false);
@@ -63,7 +51,7 @@ bool TabStrip::event(QEvent* event) {
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), plainToolTip(tip), this, tabRect(index));
+            QToolTip::showText(help->globalPos(), qorlith::plainToolTip(tip), this, tabRect(index));
         return true;
     }
     return QTabBar::event(event);
