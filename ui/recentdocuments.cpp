@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMouseEvent>
 #include <QSettings>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace qorlith {
 
@@ -150,6 +153,52 @@ void RecentDocumentsMenu::refresh() {
         refresh();
     });
     setEnabled(!list.isEmpty());
+    emit refreshed();
+}
+
+RecentDocumentsButton::RecentDocumentsButton(std::function<void(const QString&)> open,
+                                             QWidget* parent)
+    : QToolButton(parent), menu_(new RecentDocumentsMenu(std::move(open), this)) {
+    setMenu(menu_);
+    setPopupMode(QToolButton::MenuButtonPopup);
+    connect(menu_, &RecentDocumentsMenu::refreshed, this, qOverload<>(&QWidget::update));
+}
+
+QRect RecentDocumentsButton::arrowRect() const {
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this);
+}
+
+void RecentDocumentsButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && arrowRect().contains(event->position().toPoint())) {
+        menu_->refresh(); // the other program may have changed the list
+        if (!menu_->isEnabled()) {
+            event->accept();
+            return;
+        }
+    }
+    QToolButton::mousePressEvent(event);
+}
+
+void RecentDocumentsButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (menu_->isEnabled()) {
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        return;
+    }
+    // The button as it is, but its arrow as a disabled one.
+    const QRect arrow = arrowRect();
+    painter.save();
+    painter.setClipRegion(QRegion(rect()).subtracted(arrow));
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    painter.restore();
+    option.state &= ~QStyle::State_Enabled;
+    option.palette.setCurrentColorGroup(QPalette::Disabled);
+    painter.setClipRect(arrow);
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }
 
 } // namespace qorlith

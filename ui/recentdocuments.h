@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QString>
 #include <QStringList>
+#include <QToolButton>
 #include <functional>
 
 namespace qorlith {
@@ -40,9 +41,31 @@ public:
     // The entries' actions, in list order.
     QList<QAction*> entryActions() const;
 
+signals:
+    void refreshed();
+
 private:
     std::function<void(const QString&)> open_;
     QAction* clear_ = nullptr;
+};
+
+// A tool button whose click runs as ever and whose drop-down arrow holds the recent documents.
+// Pressing the arrow reads the list again; while it is empty the arrow is drawn disabled and does
+// nothing.
+class RecentDocumentsButton : public QToolButton {
+    Q_OBJECT
+public:
+    RecentDocumentsButton(std::function<void(const QString&)> open, QWidget* parent = nullptr);
+    RecentDocumentsMenu* recentMenu() const { return menu_; }
+    // Where the arrow is, in the button.
+    QRect arrowRect() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    RecentDocumentsMenu* menu_;
 };
 
 } // namespace qorlith

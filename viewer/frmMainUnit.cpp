@@ -11,6 +11,7 @@
 #include "interaction.h"
 #include "pagewidgets.h"
 #include "pdfExportRunner.h"
+#include "recentdocuments.h"
 #include "util.h"
 
 #include <QDropEvent>
@@ -69,6 +70,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     mnuMain = menuBar();
     mnuFile = mnuMain->addMenu(QStringLiteral("Файл"));
     mnuFileOpen = mnuFile->addAction(QStringLiteral("Открыть"));
+    mnuFileRecent = new qorlith::RecentDocumentsMenu(
+        [this](const QString& path) {
+            qorlith::runReported([this, path] { openDocumentFile(path); });
+        },
+        mnuFile);
+    mnuFile->addMenu(mnuFileRecent);
+    // The other program may have changed the list since it was last shown.
+    connect(mnuFile, &QMenu::aboutToShow, mnuFileRecent, &qorlith::RecentDocumentsMenu::refresh);
     mnuFileExportPdf = mnuFile->addAction(QStringLiteral("Экспорт в PDF..."));
     mnuFileExportPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     mnuFileExportPdf->setEnabled(false);
@@ -157,9 +166,20 @@ void TfrmMain::mnuFileOpenClick() {
         openDocumentFile(*path);
 }
 
-void TfrmMain::openDocumentFile(const QString& path) {
-    if (!LoadDocument(path))
+bool TfrmMain::loadDocumentFile(const QString& path) {
+    const bool loaded = LoadDocument(path);
+    if (loaded) {
+        qorlith::addRecentDocument(path);
+    } else {
         qorlith::showOpenFailed(this);
+        qorlith::removeRecentDocument(path);
+    }
+    mnuFileRecent->refresh();
+    return loaded;
+}
+
+void TfrmMain::openDocumentFile(const QString& path) {
+    loadDocumentFile(path);
     setDocumentCaption(QStringLiteral("ЦРХ - "));
     BuildContents();
 }
