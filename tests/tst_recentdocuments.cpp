@@ -171,7 +171,7 @@ private slots:
     void desktopEntry_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("plain") << "a.qorlix";
-        QTest::newRow("Cyrillic, spaces and marks") << "Курс & <b>1</b> 100%.qorlix";
+        QTest::newRow("Cyrillic, spaces, commas and marks") << "Курс, часть & <i>1 100%.qorlix";
     }
     void desktopEntry() {
         QFETCH(QString, name);
