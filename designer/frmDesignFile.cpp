@@ -3,6 +3,7 @@
 #include "frmDesignUnit.h"
 
 #include "interaction.h"
+#include "recentdocuments.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,7 @@ void TfrmDesign::openDocument(const std::optional<QString>& chosen) {
     }
     if (!loaded)
         qorlith::showOpenFailed(this);
+    recordOpened(*path, loaded);
     ListSections();
     if (loaded) {
         SetCleanTitle();
@@ -118,6 +120,7 @@ bool TfrmDesign::saveDocument() {
     }
     SetCleanTitle();
     documentSaved();
+    recordOpened(CurrentDocumentPath, true);
     return true;
 }
 
@@ -141,13 +144,22 @@ bool TfrmDesign::saveDocumentAs() {
     }
     SetCleanTitle();
     documentSaved();
+    recordOpened(CurrentDocumentPath, true);
     return true;
 }
 
+void TfrmDesign::recordOpened(const QString& path, bool loaded) {
+    if (loaded)
+        qorlith::addRecentDocument(path);
+    else
+        qorlith::removeRecentDocument(path);
+    cmdFileOpen->recentMenu()->refresh();
+}
+
 void TfrmDesign::cmdFileRunClick() {
+    // The preview copy is written as it is, never counted as a document opened or saved.
     const DocumentPathKept kept;
-    const QString previewPath = QDir::toNativeSeparators(
-        QFileInfo(QDir(qorlith::dataFolder()).filePath(QStringLiteral("tmp"))).absoluteFilePath());
+    const QString previewPath = qorlith::previewCopyPath();
     QString keptBackup;
     if (SaveDocument(previewPath, &keptBackup))
         qorlith::interaction().startDetached(viewerProgram(), {previewPath});

@@ -5,6 +5,7 @@
 #include "frmTextDialogUnit.h"
 #include "interaction.h"
 #include "itemlist.h"
+#include "recentdocuments.h"
 #include "util.h"
 
 #include <QApplication>
@@ -72,8 +73,9 @@ TfrmDesign::~TfrmDesign() {
 }
 
 QToolButton* TfrmDesign::addButton(QToolBar* bar, const QList<QIcon>& icons, int icon,
-                                   const QString& tip) {
-    auto* button = new QToolButton(bar);
+                                   const QString& tip, QToolButton* button) {
+    if (!button)
+        button = new QToolButton(bar);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIcon(icons.value(icon));
@@ -106,7 +108,12 @@ void TfrmDesign::createControls() {
     addToolBar(Qt::TopToolBarArea, ToolBar);
     cmdFileNew = addButton(ToolBar, ImageList1, 0, QStringLiteral("Новый"));
     ToolBar->addWidget(gap(ToolBar));
-    cmdFileOpen = addButton(ToolBar, ImageList1, 1, QStringLiteral("Открыть"));
+    cmdFileOpen = new qorlith::RecentDocumentsButton(
+        [this](const QString& path) {
+            qorlith::runReported([this, path] { openDocumentFile(path); });
+        },
+        ToolBar);
+    addButton(ToolBar, ImageList1, 1, QStringLiteral("Открыть"), cmdFileOpen);
     ToolBar->addWidget(gap(ToolBar));
     cmdFileSave = addButton(ToolBar, ImageList1, 2, QStringLiteral("Сохранить"));
     cmdFileSaveAs = addButton(ToolBar, ImageList1, 3, QStringLiteral("Сохранить как"));
@@ -444,8 +451,10 @@ void StartDesigner(const QStringList& arguments) {
     frmDesign = new TfrmDesign();
     frmTextDialog = new TfrmTextDialog(frmDesign);
     if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
-        if (!LoadDocument(arguments.constFirst()))
+        const bool loaded = LoadDocument(arguments.constFirst());
+        if (!loaded)
             qorlith::showOpenFailed(frmDesign);
+        frmDesign->recordOpened(arguments.constFirst(), loaded);
         frmDesign->ListSections();
         frmDesign->SetCleanTitle();
         frmDesign->documentLoaded();

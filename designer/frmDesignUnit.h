@@ -3,6 +3,7 @@
 // the right, three toolbars, and the window title that carries the document's modified mark.
 #include "coreUnit.h"
 #include "editHistory.h"
+#include "recentdocuments.h"
 
 #include <QIcon>
 #include <QList>
@@ -44,7 +45,8 @@ public:
     QTreeWidget* ListView = nullptr;
 
     QToolButton* cmdFileNew = nullptr;
-    QToolButton* cmdFileOpen = nullptr;
+    // Its drop-down arrow holds the recent documents.
+    qorlith::RecentDocumentsButton* cmdFileOpen = nullptr;
     QToolButton* cmdFileSave = nullptr;
     QToolButton* cmdFileSaveAs = nullptr;
     QToolButton* cmdFileRun = nullptr;
@@ -166,6 +168,9 @@ public:
     void documentSaved();
     // Opens `path` as Open does with that file chosen: the save prompt first, then the load.
     void openDocumentFile(const QString& path);
+    // After a load of `path` was tried: a document loaded enters the recent documents, a file that
+    // could not be opened leaves them.
+    void recordOpened(const QString& path, bool loaded);
     // Appends one picture item per readable JPEG file to the current section, as one step; the
     // files that are not readable JPEGs are named in one box.
     void ListViewDropPictures(const QStringList& files);
@@ -230,7 +235,9 @@ private:
     bool saveDocumentAs();
     void createControls();
     void dockToolbars();
-    QToolButton* addButton(QToolBar* bar, const QList<QIcon>& icons, int icon, const QString& tip);
+    // Sets up `button` (a new plain one when none is given) and adds it to `bar`.
+    QToolButton* addButton(QToolBar* bar, const QList<QIcon>& icons, int icon, const QString& tip,
+                           QToolButton* button = nullptr);
 };
 
 extern TfrmDesign* frmDesign;

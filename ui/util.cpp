@@ -2,6 +2,8 @@
 
 #include "cp1251.h"
 
+#include <QTextDocument>
+
 namespace qorlith {
 
 QString fileNamePart(const QString& path) {
@@ -13,6 +15,13 @@ QString fileNamePart(const QString& path) {
     const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
 #endif
     return path.mid(cut + 1);
+}
+
+QString plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 QRect fitPicture(QSize picture, QSize control) {

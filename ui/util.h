@@ -33,6 +33,9 @@ QString fileNamePart(const QString& path);
 // fractions and remainders dropped.
 QRect fitPicture(QSize picture, QSize control);
 
+// A tooltip that shows `text` as it is, even where it looks like markup.
+QString plainToolTip(const QString& text);
+
 // A window title showing `text` as it is (Qt would otherwise take "[*]" as a placeholder).
 QString plainTitle(const QString& text);
 

@@ -11,6 +11,7 @@
 #include "interaction.h"
 #include "pagewidgets.h"
 #include "pdfExportRunner.h"
+#include "recentdocuments.h"
 #include "util.h"
 
 #include <QDropEvent>
@@ -28,18 +29,6 @@ TfrmArticles* frmArticles = nullptr;
 static void initViewerResources() {
     Q_INIT_RESOURCE(viewer);
 }
-
-namespace {
-
-// A tooltip that shows `text` as it is, even where it looks like markup.
-QString plainToolTip(const QString& text) {
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
-           QStringLiteral("</p>");
-}
-
-} // namespace
 
 TabStrip::TabStrip(QWidget* parent) : QTabBar(parent) {
     setUsesScrollButtons(true);
@@ -63,7 +52,7 @@ bool TabStrip::event(QEvent* event) {
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), plainToolTip(tip), this, tabRect(index));
+            QToolTip::showText(help->globalPos(), qorlith::plainToolTip(tip), this, tabRect(index));
         return true;
     }
     return QTabBar::event(event);
@@ -81,6 +70,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     mnuMain = menuBar();
     mnuFile = mnuMain->addMenu(QStringLiteral("Файл"));
     mnuFileOpen = mnuFile->addAction(QStringLiteral("Открыть"));
+    mnuFileRecent = new qorlith::RecentDocumentsMenu(
+        [this](const QString& path) {
+            qorlith::runReported([this, path] { openDocumentFile(path); });
+        },
+        mnuFile);
+    mnuFile->addMenu(mnuFileRecent);
+    // The other program may have changed the list since it was last shown.
+    connect(mnuFile, &QMenu::aboutToShow, mnuFileRecent, &qorlith::RecentDocumentsMenu::refresh);
     mnuFileExportPdf = mnuFile->addAction(QStringLiteral("Экспорт в PDF..."));
     mnuFileExportPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     mnuFileExportPdf->setEnabled(false);
@@ -169,9 +166,20 @@ void TfrmMain::mnuFileOpenClick() {
         openDocumentFile(*path);
 }
 
-void TfrmMain::openDocumentFile(const QString& path) {
-    if (!LoadDocument(path))
+bool TfrmMain::loadDocumentFile(const QString& path) {
+    const bool loaded = LoadDocument(path);
+    if (loaded) {
+        qorlith::addRecentDocument(path);
+    } else {
         qorlith::showOpenFailed(this);
+        qorlith::removeRecentDocument(path);
+    }
+    mnuFileRecent->refresh();
+    return loaded;
+}
+
+void TfrmMain::openDocumentFile(const QString& path) {
+    loadDocumentFile(path);
     setDocumentCaption(QStringLiteral("ЦРХ - "));
     BuildContents();
 }

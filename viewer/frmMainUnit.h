@@ -17,6 +17,7 @@ class TfrmPictureView;
 namespace qorlith {
 class FittedPicture;
 class MdiClient;
+class RecentDocumentsMenu;
 } // namespace qorlith
 
 // The tab strip: fixed 100 x 20 tabs in one row that scrolls when they do not fit. A tab's
@@ -43,7 +44,8 @@ public:
     QMenuBar* mnuMain;
     QMenu* mnuFile;
     QAction* mnuFileOpen;
-    QAction* mnuFileExportPdf; // enabled while a document is loaded
+    qorlith::RecentDocumentsMenu* mnuFileRecent; // "Последние документы", read again on opening
+    QAction* mnuFileExportPdf;                   // enabled while a document is loaded
     QAction* N1;
     QAction* mnuFileQuit;
     QWidget* Panel1;
@@ -58,6 +60,9 @@ public:
     void mnuFileOpenClick();
     // Opens `path` as File → Open does with that file chosen.
     void openDocumentFile(const QString& path);
+    // Loads `path`; a document loaded enters the recent documents, a file that cannot be opened is
+    // reported and leaves them. False when it was not loaded.
+    bool loadDocumentFile(const QString& path);
     void mnuFileExportPdfClick();
     void mnuFileQuitClick();
     void TabControlChange(int index);

@@ -7,8 +7,7 @@
 std::unique_ptr<TfrmMain> StartViewer(const QStringList& args) {
     auto main = std::make_unique<TfrmMain>();
     if (!args.isEmpty() && !args.first().isEmpty()) {
-        if (!LoadDocument(args.first()))
-            qorlith::showOpenFailed(main.get());
+        main->loadDocumentFile(args.first());
         main->setDocumentCaption(QStringLiteral("Qorlith - "));
         main->BuildContents();
     }

@@ -1,5 +1,6 @@
 // The viewer's start-up, its main window, the File menu and the tab strip.
 #include "app.h"
+#include "recentdocuments.h"
 #include "viewer.h"
 #include "viewerfixture.h"
 
@@ -119,8 +120,9 @@ private slots:
         main = StartViewer({});
         QCOMPARE(main->mnuFile->title(), QStringLiteral("Файл"));
         QCOMPARE(main->mnuFile->actions(),
-                 (QList<QAction*>{main->mnuFileOpen, main->mnuFileExportPdf, main->N1,
-                                  main->mnuFileQuit}));
+                 (QList<QAction*>{main->mnuFileOpen, main->mnuFileRecent->menuAction(),
+                                  main->mnuFileExportPdf, main->N1, main->mnuFileQuit}));
+        QCOMPARE(main->mnuFileRecent->title(), QStringLiteral("Последние документы"));
         QCOMPARE(main->mnuFileOpen->text(), QStringLiteral("Открыть"));
         QVERIFY(main->N1->isSeparator());
         QCOMPARE(main->mnuFileQuit->text(), QStringLiteral("Выход"));
