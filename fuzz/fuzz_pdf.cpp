@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the PDF export as a document: the reader (leaving out pictures whose
-// header cannot be read, as qorlith2pdf does), then the export into a file in a temporary folder.
-// An input of even length is drawn in one part, on this thread; one of odd length in two, as the
-// programs draw, so that joining the parts is fuzzed too (the reader ignores trailing bytes).
+// header cannot be read, as qorlith2pdf does), then the export into a file in a temporary folder,
+// drawn in one part on this thread: no thread per run, and leak checks that do not depend on when
+// another thread lets go of what it holds (the join of parts is covered by the export's tests).
 // Whatever the reader accepts must export, and the file must be a PDF that qpdf reads without a
 // warning, with a page for the contents and one for each section, and every picture placeholder
 // replaced.
@@ -95,9 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // no template: not this target's concern
     }
     const QString pdfPath = out.filePath(QStringLiteral("out.pdf"));
-    const int parts = size % 2 == 0 ? 1 : 2;
     const qorlith::pdf::ExportResult result =
-        qorlith::pdf::exportPdf(doc, QStringLiteral("fuzz"), pdfPath, {}, parts);
+        qorlith::pdf::exportPdf(doc, QStringLiteral("fuzz"), pdfPath, {}, 1);
     if (result.status != qorlith::pdf::ExportStatus::Ok) {
         std::fprintf(stderr, "fuzz_pdf: %s\n", qPrintable(result.error));
         fault("a document that was read could not be exported");
