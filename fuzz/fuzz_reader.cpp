@@ -1,46 +1,12 @@
 // Feeds arbitrary bytes to the document reader. Pictures get their headers read against a real
 // template, so the whole load path runs; a raised CoreError is an expected outcome of bad data.
-#include "coreUnit.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <turbojpeg.h>
+#include "templatefolder.h"
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
-
-namespace {
-
-QByteArray tinyJpeg() {
-    std::vector<unsigned char> pixels(8 * 8 * 3, 128);
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray jpeg;
-    if (tjCompress2(tj, pixels.data(), 8, 0, 8, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0) == 0)
-        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
-}
-
-// A data folder holding the template, alive for the whole run.
-struct DataFolder {
-    QTemporaryDir dir;
-    DataFolder() {
-        QFile file(QDir(dir.path()).filePath(QStringLiteral("template.jpg")));
-        if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(tinyJpeg()) <= 0)
-            std::abort();
-        qorlith::setDataFolderForTesting(dir.path());
-    }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static DataFolder folder;
+    static qorlith::fuzz::TemplateFolder folder;
     auto buffer = qorlith::ByteBuffer::allocate(size);
     if (size > 0)
         std::memcpy(buffer->data(), data, size);

@@ -216,6 +216,10 @@ private:
             return nullptr;
         std::unique_ptr<cairo_surface_t, CairoDeleter> surface(cairo_image_surface_create_for_data(
             pixels, CAIRO_FORMAT_A1, frame.width, frame.height, stride));
+        // Cairo's image surfaces end at 32767 pixels a side; a larger picture becomes the framed
+        // box rather than putting the whole drawing into an error state.
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+            return nullptr;
         auto* held = new QByteArray(placeholderJpeg(slot, frame)); // as long as cairo needs it
         cairo_surface_set_mime_data(
             surface.get(), CAIRO_MIME_TYPE_JPEG,

@@ -426,6 +426,30 @@ private slots:
         QVERIFY(pdfText(out).endsWith(QStringLiteral("Рамки пустая без данных")));
     }
 
+    // Cairo's image surfaces, which stand in for the pictures while the pages are drawn, end at
+    // 32767 pixels a side; a larger picture became an export failure, and is now a framed box.
+    void pictureBeyondTheStandInLimit_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("images");
+        QTest::newRow("widest stand-in") << 32767 << 1 << 1;
+        QTest::newRow("one pixel wider") << 32768 << 1 << 0;
+        QTest::newRow("taller") << 1 << 40000 << 0;
+    }
+    void pictureBeyondTheStandInLimit() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, images);
+        const DocumentModel doc =
+            makeDoc({{cp("Полоса"), {{ikPicture, cp("подпись"), 0}}}},
+                    {picture(makeJpeg(width, height, Qt::gray, JpegKind::Greyscale))});
+        const QString out = dir_.filePath(QStringLiteral("strip.pdf"));
+        QCOMPARE(pdf::exportPdf(doc, QStringLiteral("s"), out).status, pdf::ExportStatus::Ok);
+        QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(pdfImages(out).size(), images);
+        QVERIFY(pdfText(out).endsWith(QStringLiteral("Полоса подпись")));
+    }
+
     void failedWriteKeepsTheOldFile_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("readOnly");
