@@ -64,6 +64,8 @@ TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area) {
 void TfrmArticles::Fill() {
     QWidget* page = client()->viewport();
     const int h = Image1->height();
+    // What every row's text and focus mark lie on, measured once for all rows.
+    const QColor rowColour = meanColour(rowImage_);
     for (int i = 0; i < SectionTitles.size(); ++i) {
         auto* row = new ImageControl(page, ImageControl::Natural);
         row->setPicture(Image1->picture(), rowImage_);
@@ -78,7 +80,7 @@ void TfrmArticles::Fill() {
         // The row's text and its focus mark are drawn over the row picture, not the palette.
         label->setFontColor(QColor(0, 0, 255));
         QPalette palette = label->palette();
-        palette.setColor(label->backgroundRole(), meanColour(rowImage_));
+        palette.setColor(label->backgroundRole(), rowColour);
         label->setPalette(palette);
         label->setAlignment(Qt::AlignHCenter);
         label->setCursor(Qt::PointingHandCursor);
