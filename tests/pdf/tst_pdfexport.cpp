@@ -427,7 +427,7 @@ private slots:
     }
 
     // Cairo's image surfaces, which stand in for the pictures while the pages are drawn, end at
-    // 32767 pixels a side; a larger picture became an export failure, and is now a framed box.
+    // 32767 pixels a side; a larger picture becomes a framed box rather than failing the export.
     void pictureBeyondTheStandInLimit_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
