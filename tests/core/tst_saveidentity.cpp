@@ -119,6 +119,18 @@ private:
     bool ok_ = false;
 };
 
+// The folder a document is saved into, inside a temporary folder opened to everyone so that the
+// saver reaches it: the document's path, and a second name for a hard link. The saver is given
+// "folder/doc.qorlix" from `base`.
+struct SaveFolder {
+    QTemporaryDir base{QStringLiteral("/tmp/qorlith-identity-XXXXXX")};
+    QString folder = base.filePath(QStringLiteral("folder"));
+    QString path = folder + QStringLiteral("/doc.qorlix");
+    QString otherName = folder + QStringLiteral("/other name.qorlix");
+    bool ok = base.isValid() && chmod(QFile::encodeName(base.path()).constData(), 0755) == 0 &&
+              QDir().mkdir(folder);
+};
+
 // The identity of a file written in place, and of its folder.
 enum class InPlace { HardLink, SharedGroup, UnwritableFolder };
 
@@ -254,16 +266,13 @@ private slots:
         const SaverCache cache(true);
         QVERIFY(cache.isValid());
 
-        // The saver must reach the folder: the temporary folder is opened to everyone.
-        QTemporaryDir base(QStringLiteral("/tmp/qorlith-identity-XXXXXX"));
-        QVERIFY(base.isValid());
-        QVERIFY(chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
-        const QString folder = base.filePath(QStringLiteral("folder"));
-        QVERIFY(QDir().mkdir(folder));
-        const QString path = folder + QStringLiteral("/doc.qorlix");
+        const SaveFolder where;
+        QVERIFY(where.ok);
+        const QString& folder = where.folder;
+        const QString& path = where.path;
         const QString file =
             layout == Layout::SymLink ? folder + QStringLiteral("/real.qorlix") : path;
-        const QString otherName = folder + QStringLiteral("/other name.qorlix");
+        const QString& otherName = where.otherName;
         QVERIFY(writeAll(file, previous));
         QVERIFY(setIdentity(file, fileOwner, fileGroup, fileMode));
         QStringList names{QStringLiteral("doc.qorlix")};
@@ -280,7 +289,7 @@ private slots:
 
         setDocument(jpeg);
         const ino_t before = statOf(path).st_ino;
-        QCOMPARE(saveAs(saver, saverGroups, base.path(), QStringLiteral("folder/doc.qorlix")),
+        QCOMPARE(saveAs(saver, saverGroups, where.base.path(), QStringLiteral("folder/doc.qorlix")),
                  saved ? 0 : 1);
 
         const QByteArray expected = saved ? newBytes : previous;
@@ -355,13 +364,11 @@ private slots:
         const SaverCache cache(cacheUsable);
         QVERIFY(cache.isValid());
 
-        QTemporaryDir base(QStringLiteral("/tmp/qorlith-identity-XXXXXX"));
-        QVERIFY(base.isValid());
-        QVERIFY(chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
-        const QString folder = base.filePath(QStringLiteral("folder"));
-        QVERIFY(QDir().mkdir(folder));
-        const QString path = folder + QStringLiteral("/doc.qorlix");
-        const QString otherName = folder + QStringLiteral("/other name.qorlix");
+        const SaveFolder where;
+        QVERIFY(where.ok);
+        const QString& folder = where.folder;
+        const QString& path = where.path;
+        const QString& otherName = where.otherName;
         // The old document is shorter than the new one: putting it back must cut the file.
         QVERIFY(writeAll(path, oldBytes));
         QVERIFY(setIdentity(path, id.fileOwner, id.fileGroup, id.fileMode));
@@ -378,7 +385,7 @@ private slots:
         QString kept;
         {
             const FaultyWrites faulty(path, faultOn, fault, after);
-            QCOMPARE(saveAs(kSaver, id.saverGroups, base.path(),
+            QCOMPARE(saveAs(kSaver, id.saverGroups, where.base.path(),
                             QStringLiteral("folder/doc.qorlix"), &kept),
                      1);
         }
