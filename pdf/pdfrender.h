@@ -3,8 +3,9 @@
 // section) with cairo's PDF surface and Pango. The sections are drawn in parts at the same time,
 // on two cores, each into a PDF of its own, which the final pass joins. Each picture goes in as a
 // placeholder: a JPEG frame header of the picture's size and colours with a comment naming its
-// slot, which the final pass (pdffinish.h) replaces by the stored bytes. So the pictures' data is
-// neither decoded nor written twice.
+// slot, which the final pass (pdffinish.h) replaces by the stored bytes (an arithmetic-coded
+// picture's converted to Huffman coding there). So the pictures' data is written once, and never
+// decoded to pixels.
 #include "coreUnit.h"
 
 #include <QByteArrayView>
