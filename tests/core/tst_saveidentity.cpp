@@ -99,6 +99,9 @@ QStringList filesUnder(const QString& folder) {
     return out;
 }
 
+constexpr char kCacheOutOfReach[] =
+    "the saver cannot reach a cache folder: the root folder is closed to other users";
+
 // A cache folder for the saver, set as XDG_CACHE_HOME while it lives; one of root's (which the
 // saver cannot make its folder in) when not `usable`.
 class SaverCache {
@@ -111,6 +114,14 @@ public:
     }
     ~SaverCache() { qunsetenv("XDG_CACHE_HOME"); }
     bool isValid() const { return ok_; }
+    // Whether a user other than root can get to the folder at all: not where the root folder is
+    // closed to others, as in a chroot unpacked into a private folder.
+    static bool reachedBySaver() {
+        struct stat root {
+        }, tmp{};
+        return stat("/", &root) == 0 && stat("/tmp", &tmp) == 0 && (root.st_mode & S_IXOTH) &&
+               (tmp.st_mode & S_IXOTH);
+    }
     QString path() const { return dir_.path(); }
     QString suiteFolder() const { return dir_.filePath(QStringLiteral("qorlith")); }
 
@@ -265,6 +276,10 @@ private slots:
         const QByteArray& previous = longOld ? longOldBytes : oldBytes;
         const SaverCache cache(true);
         QVERIFY(cache.isValid());
+        // A folder only others may write to sends the backup to the cache folder.
+        if (saved && saver != 0 && folderOwner != saver && !(folderMode & 0022) &&
+            !SaverCache::reachedBySaver())
+            QSKIP(kCacheOutOfReach);
 
         const SaveFolder where;
         QVERIFY(where.ok);
@@ -363,6 +378,8 @@ private slots:
         const Identity id = identityOf(kind);
         const SaverCache cache(cacheUsable);
         QVERIFY(cache.isValid());
+        if (kind == InPlace::UnwritableFolder && !SaverCache::reachedBySaver())
+            QSKIP(kCacheOutOfReach);
 
         const SaveFolder where;
         QVERIFY(where.ok);
