@@ -57,6 +57,8 @@ void createJpegDecompressor(jpeg_decompress_struct& cinfo, JpegErrors& errors) {
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &errors.scanLimit;
     cinfo.mem->max_memory_to_use = long(Picture::kMaxCoefficientBytes);
+    // Kept for the Exif orientation; a segment holds at most 64 KiB.
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
 }
 
 } // namespace qorlith

@@ -95,6 +95,14 @@ bool readHeader(Decompressor& d, QByteArrayView data, JpegFacts& f) {
     f.adobeTransform = c->Adobe_transform;
     f.multipleScans = jpeg_has_multiple_scans(c);
     f.strayBytes = d.err.strayBytes;
+    for (jpeg_saved_marker_ptr m = c->marker_list; m; m = m->next) {
+        const QByteArrayView app1(reinterpret_cast<const char*>(m->data),
+                                  qsizetype(m->data_length));
+        if (m->marker == JPEG_APP0 + 1 && app1.startsWith(QByteArrayView("Exif\0", 5))) {
+            f.orientation = exifOrientation(app1);
+            break;
+        }
+    }
     // As the decoder lays it out: each component's blocks, rounded up to whole MCUs.
     f.coefficientBytes = 0;
     for (int i = 0; i < c->num_components; ++i) {
@@ -224,6 +232,10 @@ Picture Picture::fromFile(const QString& path) {
         throw CoreError(QStringLiteral("Не удаётся открыть файл \"%1\". %2").arg(path, why));
     const std::size_t size = buffer->size();
     return fromJpeg(SharedBytes(std::move(buffer), 0, size));
+}
+
+QSize Picture::uprightSize() const {
+    return qorlith::uprightSize(size(), facts_.orientation);
 }
 
 QSize Picture::scaledSize(int num) const {

@@ -2,6 +2,7 @@
 // A JPEG picture: the compressed bytes it was read from (shared by copies, written out unchanged)
 // and its size from the JPEG header. Pixels are decoded only when drawn, at the size drawn.
 #include "bytes.h"
+#include "orientation.h"
 
 #include <QSize>
 #include <stdexcept>
@@ -40,6 +41,9 @@ struct JpegFacts {
     // Bytes that are no marker segment lay between segments: a decoder skips them, a PDF reader
     // need not.
     bool strayBytes = false;
+    // The Exif orientation (1 to 8, see orientation.h) of the first APP1 segment that is Exif;
+    // upright when there is none or it cannot be read.
+    int orientation = 1;
 };
 
 // Reads the facts of JPEG data; false, with the decoder's message in `why`, when its header
@@ -62,6 +66,9 @@ public:
     int width() const { return facts_.width; }
     int height() const { return facts_.height; }
     QSize size() const { return {facts_.width, facts_.height}; }
+    // The Exif orientation, and the size of the picture once turned upright by it.
+    int orientation() const { return facts_.orientation; }
+    QSize uprightSize() const;
     const SharedBytes& jpegData() const { return data_; }
     // The header's facts, read once when the picture was made (width and height 0 when empty).
     const JpegFacts& facts() const { return facts_; }

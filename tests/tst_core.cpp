@@ -8,7 +8,9 @@
 #include "testfiles.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QtTest>
 
 #include <csignal>
@@ -316,6 +318,59 @@ private slots:
         QCOMPARE(f.multipleScans, multipleScans);
         QCOMPARE(f.adobeMarker, adobe);
         QVERIFY(f.coefficientBytes > 0);
+    }
+
+    // The Exif orientation read from a picture, and where its stored corners stand once upright:
+    // the index in kUprightCorners of the colour of its stored top left and top right pixels.
+    void exifOrientation_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("storedTopLeft");
+        QTest::addColumn<int>("storedTopRight");
+        const int topLeft[8] = {0, 1, 3, 2, 0, 1, 3, 2};
+        const int topRight[8] = {1, 0, 2, 3, 2, 3, 1, 0};
+        for (int o = 1; o <= 8; ++o)
+            QTest::addRow("%d", o) << makeOrientedJpeg(o) << o << topLeft[o - 1] << topRight[o - 1];
+        QTest::newRow("Intel byte order")
+            << withExifOrientation(makeOrientedJpeg(6), 6, false) << 6 << 1 << 3;
+        QTest::newRow("no Exif") << makeJpeg(64, 48) << 1 << -1 << -1;
+        QTest::newRow("0") << makeOrientedJpeg(0) << 1 << 0 << 1;
+        QTest::newRow("9") << makeOrientedJpeg(9) << 1 << 0 << 1;
+        QTest::newRow("65535") << makeOrientedJpeg(65535) << 1 << 0 << 1;
+        // The tag's entry cut off after its type: the segment ends before its value.
+        QByteArray cut = makeOrientedJpeg(6);
+        cut[5] = char(6 + 8 + 2 + 4);
+        QTest::newRow("cut short") << cut << 1 << -1 << -1;
+    }
+    void exifOrientation() {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(int, orientation);
+        QFETCH(int, storedTopLeft);
+        QFETCH(int, storedTopRight);
+        const Picture p = Picture::fromJpeg(jpeg);
+        QCOMPARE(p.orientation(), orientation);
+        QCOMPARE(p.uprightSize(), swapsAxes(orientation) ? p.size().transposed() : p.size());
+        if (storedTopLeft < 0)
+            return;
+        QImage stored(p.size(), QImage::Format_RGB32);
+        QVERIFY(decodeJpeg(jpeg, 8, stored.bits(), stored.bytesPerLine()));
+        const auto near = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) +
+                       qAbs(a.blue() - b.blue()) <
+                   60;
+        };
+        QVERIFY(near(stored.pixelColor(0, 0), kUprightCorners[storedTopLeft]));
+        QVERIFY(near(stored.pixelColor(stored.width() - 1, 0), kUprightCorners[storedTopRight]));
+        // The matrix takes the stored picture's corners to where they stand upright.
+        const OrientationMatrix m = orientationMatrix(orientation, p.width(), p.height());
+        const QTransform t(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
+        QCOMPARE(t.mapRect(QRectF(QPointF(0, 0), QSizeF(p.size()))),
+                 QRectF(QPointF(0, 0), QSizeF(p.uprightSize())));
+        const QSize up = p.uprightSize();
+        const QPointF corner = t.map(QPointF(0.5, 0.5));
+        const int quadrant =
+            (corner.y() < up.height() / 2.0 ? 0 : 2) + (corner.x() < up.width() / 2.0 ? 0 : 1);
+        QCOMPARE(quadrant, storedTopLeft);
     }
 
     void decodesAtTheSmallestSufficientScale() {

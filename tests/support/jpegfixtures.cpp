@@ -1,6 +1,7 @@
 #include "jpegfixtures.h"
 
 #include "jpegerrors.h"
+#include "orientation.h"
 
 #include <turbojpeg.h>
 
@@ -283,6 +284,56 @@ QByteArray makeMultiScanJpeg(int w, int h, QColor colour) {
     std::free(out);
     jpeg_destroy_compress(&c);
     return jpeg;
+}
+
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool bigEndian) {
+    // "Exif\0\0", a TIFF header, and IFD0 with the orientation as its only entry.
+    QByteArray tiff;
+    const auto put16 = [&](unsigned v) {
+        tiff.append(char(bigEndian ? v >> 8 : v & 0xFF))
+            .append(char(bigEndian ? v & 0xFF : v >> 8));
+    };
+    const auto put32 = [&](quint32 v) {
+        put16(bigEndian ? v >> 16 : v & 0xFFFF);
+        put16(bigEndian ? v & 0xFFFF : v >> 16);
+    };
+    tiff.append(bigEndian ? "MM" : "II");
+    put16(42);
+    put32(8);
+    put16(1);
+    put16(0x0112);
+    put16(3);
+    put32(1);
+    put16(unsigned(orientation));
+    put16(0);
+    put32(0);
+    const QByteArray data = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    const int length = int(data.size()) + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(data);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray makeOrientedJpeg(int orientation, QSize uprightSize) {
+    const int o = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    const QSize stored = qorlith::uprightSize(uprightSize, o);
+    const int w = stored.width(), h = stored.height();
+    const OrientationMatrix m = orientationMatrix(o, w, h);
+    std::vector<unsigned char> px(std::size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Where the centre of this stored pixel lands once upright, doubled to stay whole.
+            const int ux = m.m11 * (2 * x + 1) + m.m21 * (2 * y + 1) + 2 * m.dx;
+            const int uy = m.m12 * (2 * x + 1) + m.m22 * (2 * y + 1) + 2 * m.dy;
+            const int corner =
+                (uy < uprightSize.height() ? 0 : 2) + (ux < uprightSize.width() ? 0 : 1);
+            const QColor c = kUprightCorners[corner];
+            unsigned char* p = &px[(std::size_t(y) * w + x) * 3];
+            p[0] = static_cast<unsigned char>(c.red());
+            p[1] = static_cast<unsigned char>(c.green());
+            p[2] = static_cast<unsigned char>(c.blue());
+        }
+    return withExifOrientation(compress(px, w, h, TJPF_RGB, TJSAMP_444, 0), orientation);
 }
 
 } // namespace qorlith::test

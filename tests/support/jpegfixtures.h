@@ -17,6 +17,17 @@ QByteArray makeNoiseJpeg(int w, int h);
 // A w × h picture: left half `left`, right half `right` (to check orientation after scaling).
 QByteArray makeSplitJpeg(int w, int h, QColor left, QColor right);
 
+// The four colours of the corners of makeOrientedJpeg's picture, standing upright: top left, top
+// right, bottom left, bottom right.
+inline const QColor kUprightCorners[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+// A picture that stands `uprightSize` large once turned by the Exif `orientation` (1 to 8) it
+// carries, each quarter of it in one of kUprightCorners; its pixels are stored as a camera stores
+// them, turned the other way. Values outside 1 to 8 are written into the tag as they are.
+QByteArray makeOrientedJpeg(int orientation, QSize uprightSize = {64, 48});
+// `jpeg` with an APP1 Exif segment holding the orientation tag `orientation` right after its SOI
+// marker, written in big-endian (Motorola) or little-endian (Intel) byte order.
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool bigEndian = true);
+
 // The arithmetic-coded pictures a test can have libjpeg make.
 enum class ArithmeticKind { Greyscale, YCbCr, CmykAdobe, CmykPlain, Progressive };
 
