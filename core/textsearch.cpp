@@ -31,13 +31,14 @@ const std::array<char, 256>& foldTable() {
     return table;
 }
 
-// Appends `text` as a label draws it, folded: CR LF, LF and CR are each one line break, and an
-// "&" is not drawn but shows the character after it (a break included); a last lone "&" shows
-// nothing.
-void foldInto(QByteArray& out, QByteArrayView text) {
+// Writes `text` as a label draws it, folded, to `out` and gives the bytes written (at most as
+// many as `text` has): CR LF, LF and CR are each one line break, and an "&" is not drawn but shows
+// the character after it (a break included); a last lone "&" shows nothing.
+qsizetype foldInto(char* out, QByteArrayView text) {
     const std::array<char, 256>& table = foldTable();
     const char* p = text.data();
     const qsizetype n = text.size();
+    char* o = out;
     for (qsizetype i = 0; i < n; ++i) {
         char c = p[i];
         if (c == '&') {
@@ -47,8 +48,9 @@ void foldInto(QByteArray& out, QByteArrayView text) {
         }
         if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
             ++i;
-        out.append(table[static_cast<unsigned char>(c)]);
+        *o++ = table[static_cast<unsigned char>(c)];
     }
+    return o - out;
 }
 
 } // namespace
@@ -60,7 +62,7 @@ TextSearch::TextSearch(const QList<DocText>& titles, const QList<QList<DocumentI
     for (const QList<DocumentItem>& section : items)
         for (const DocumentItem& item : section)
             total += item.caption.size() + 1;
-    folded_.reserve(total);
+    folded_.resize(total); // the most folding can give; cut to what it gave at the end
     for (qsizetype s = 0; s < titles.size(); ++s) {
         titlePiece_.push_back(pieces_.size());
         append(titles[s], int(s), -1);
@@ -73,18 +75,18 @@ TextSearch::TextSearch(const QList<DocText>& titles, const QList<QList<DocumentI
                 append(section[j].caption, int(s), int(j));
         }
     }
+    folded_.truncate(used_);
 }
 
 void TextSearch::append(QByteArrayView text, int section, int item) {
-    pieces_.push_back({folded_.size(), section, item});
-    foldInto(folded_, text);
-    folded_.append(kSeparator);
+    pieces_.push_back({used_, section, item});
+    used_ += foldInto(folded_.data() + used_, text);
+    folded_[used_++] = kSeparator;
 }
 
 QByteArray TextSearch::foldText(QByteArrayView text) {
-    QByteArray out;
-    out.reserve(text.size());
-    foldInto(out, text);
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(foldInto(out.data(), text));
     return out;
 }
 

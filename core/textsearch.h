@@ -56,6 +56,7 @@ private:
     void append(QByteArrayView text, int section, int item);
 
     QByteArray folded_;
+    qsizetype used_ = 0; // bytes of folded_ filled while building
     std::vector<Piece> pieces_;
     std::vector<std::size_t> titlePiece_; // piece index of each section's title
 };
