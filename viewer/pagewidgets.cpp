@@ -59,7 +59,8 @@ QString TextLabel::shownLines() const {
 QRect TextLabel::characterRect(const QString& shown, int offset) const {
     if (offset < 0 || offset >= shown.size())
         return {};
-    const QFontMetrics fm(font());
+    // Measured in fractions of a pixel, as the lines are laid out when drawn, and rounded last.
+    const QFontMetricsF fm(font());
     const int lineStart =
         offset == 0 ? 0 : int(shown.lastIndexOf(QLatin1Char('\n'), offset - 1)) + 1;
     qsizetype lineEnd = shown.indexOf(QLatin1Char('\n'), offset);
@@ -68,16 +69,17 @@ QRect TextLabel::characterRect(const QString& shown, int offset) const {
     const QString line = shown.mid(lineStart, lineEnd - lineStart);
     const int row = int(shown.left(lineStart).count(QLatin1Char('\n')));
     const QRect text = contentsRect();
-    const int free = text.width() - fm.horizontalAdvance(line);
-    int left = 0;
+    const qreal free = text.width() - fm.horizontalAdvance(line);
+    qreal left = 0;
     if (alignment_ & Qt::AlignRight)
         left = free;
     else if (alignment_ & Qt::AlignHCenter)
         left = free / 2;
     left += fm.horizontalAdvance(line.left(offset - lineStart));
-    const QRect local(left, row * fm.lineSpacing(), fm.horizontalAdvance(shown[offset]),
-                      fm.height());
-    return local.translated(text.topLeft());
+    const qreal right = left + fm.horizontalAdvance(shown[offset]);
+    const int top = qRound(row * fm.lineSpacing());
+    return QRect(qRound(left), top, qRound(right) - qRound(left), qRound(fm.height()))
+        .translated(text.topLeft());
 }
 
 void TextLabel::setMark(int offset, int length) {
