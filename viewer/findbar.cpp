@@ -62,10 +62,10 @@ FindBar::FindBar(TfrmMain* main, QWidget* parent) : QWidget(parent), main_(main)
     connect(edtFind, &QLineEdit::textChanged, this, [this] { find(true, true); });
     connect(cmdFindNext, &QPushButton::clicked, this, &FindBar::findNext);
     connect(cmdFindPrevious, &QPushButton::clicked, this, &FindBar::findPrevious);
-    connect(cmdClose, &QToolButton::clicked, this, &FindBar::close);
+    connect(cmdClose, &QToolButton::clicked, this, &FindBar::closeBar);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &FindBar::close);
+    connect(escape, &QShortcut::activated, this, &FindBar::closeBar);
     // F3 and Shift+F3 anywhere in the window; they open the bar when it is hidden.
     const std::pair<QKeySequence, bool> stepKeys[] = {
         {QKeySequence(Qt::Key_F3), true}, {QKeySequence(Qt::SHIFT | Qt::Key_F3), false}};
@@ -88,7 +88,7 @@ void FindBar::open() {
         find(true, true);
 }
 
-void FindBar::close() {
+void FindBar::closeBar() {
     unmark();
     // The focus goes to the page in front first: left to itself on hiding, it would move on to
     // whichever control comes next, on another page perhaps, and bring that page to the front.
@@ -156,12 +156,12 @@ void FindBar::find(bool forward, bool inclusive) {
     const FindStep step =
         stepTo(hits_, fromMatch ? current_ : currentPlace(), forward, inclusive || !fromMatch);
     current_ = hits_[std::size_t(step.index)];
-    show(search_->locate(current_, query_.size()));
+    showMatch(search_->locate(current_, query_.size()));
     setState(QStringLiteral("%1 из %2").arg(step.index + 1).arg(hits_.size()),
              step.wrapped ? QStringLiteral("Поиск продолжен с начала") : QString(), false);
 }
 
-void FindBar::show(const TextHit& hit) {
+void FindBar::showMatch(const TextHit& hit) {
     QWidget* focus = QApplication::focusWidget();
     unmark();
     PageWindow* page = nullptr;

@@ -42,7 +42,7 @@ public:
     // Shows the bar with the field's text selected; a text already there is looked for again.
     void open();
     // Hides the bar and removes the mark.
-    void close();
+    void closeBar();
     void findNext();
     void findPrevious();
     // Forgets the document searched so far: the next search folds the document anew.
@@ -59,7 +59,7 @@ private:
     // Looks for the field's text from the current place.
     void find(bool forward, bool inclusive);
     qsizetype currentPlace() const;
-    void show(const TextHit& hit);
+    void showMatch(const TextHit& hit);
     void unmark();
     void setState(const QString& count, const QString& note, bool notFound);
 
