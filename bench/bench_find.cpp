@@ -3,12 +3,14 @@
 // section is looked for
 //   - by the text search's call (every match, folded, and where the match lies), and
 //   - by memmem of the word over all the document's raw text bytes, one after the other.
-// Folding the document, done once per loaded document, is shown beside gathering its text bytes.
+// Folding the document, done once per loaded document, is shown beside gathering its text bytes,
+// and the search for the commonest letter (the first letter typed) is timed too.
 // Usage: qorlith_bench_find
 #include "benchdoc.h"
 #include "coreUnit.h"
 #include "textsearch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -74,6 +76,18 @@ void measure(int sections) {
     ratio(what, find.measured / kRepeats, find.plain / kRepeats, "memmem over raw text", 2.0);
     std::printf("  per call: find %.1f us, memmem %.1f us\n", find.measured / kRepeats * 1e6,
                 find.plain / kRepeats * 1e6);
+
+    // The first letter typed: the commonest letter of the text, every one of its matches counted.
+    const QByteArray letter = qorlith::TextSearch::foldQuery(u"е");
+    std::size_t letters = 0;
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        letters = search.findAll(letter).size();
+        best = std::min(best, seconds(t));
+    }
+    std::printf("  one letter typed: %zu matches in %.1f ms\n", letters, best * 1e3);
 
     const BestTimes fold = bestOfAlternating(
         kRounds,
