@@ -6,7 +6,6 @@
 #include "viewer.h"
 #include "viewerfixture.h"
 
-#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
