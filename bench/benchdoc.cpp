@@ -63,13 +63,20 @@ void makeDocument(qint64 target) {
         Pictures.append(qorlith::Picture::fromJpeg(photos[k % 4]));
         PictureInUse.append(true);
     }
+    makeSections(3000, pictureCount);
+}
+
+void makeSections(int count, int pictureCount) {
+    SectionTitles.clear();
+    SectionItems.clear();
     const DocText words = "\xd2\xe5\xea\xf1\xf2 \xe0\xe1\xe7\xe0\xf6\xe0 "; // "Текст абзаца "
-    for (int j = 0; j < 3000; ++j) {
+    for (int j = 0; j < count; ++j) {
         SectionTitles.append("\xd0\xe0\xe7\xe4\xe5\xeb " + QByteArray::number(j));
         QList<DocumentItem> items;
         items.append({ikHeader, "\xc7\xe0\xe3\xee\xeb\xee\xe2\xee\xea", 0});
         items.append({ikText, words.repeated(12) + "\r\n" + words.repeated(8), 0});
-        items.append({ikPicture, "\xcf\xee\xe4\xef\xe8\xf1\xfc", qint32(j % pictureCount)});
+        items.append({ikPicture, "\xcf\xee\xe4\xef\xe8\xf1\xfc",
+                      qint32(pictureCount > 0 ? j % pictureCount : 0)});
         items.append({ikText, words.repeated(5), 0});
         SectionItems.append(items);
     }

@@ -19,6 +19,9 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 // Fills the global document: thousands of sections and items, a few hundred camera-sized pictures
 // sharing four distinct JPEG streams, about `target` bytes in all.
 void makeDocument(qint64 target);
+// The sections of that document, `count` of them, replacing the global document's sections; their
+// picture items refer to `pictureCount` pictures in turn (to slot 0 when there are none).
+void makeSections(int count, int pictureCount);
 // Reads the file through a 128 KiB buffer, as cat does; gives the bytes read.
 qint64 plainRead(const QString& path);
 // Writes `bytes` bytes of `source` (repeated) to a new file and syncs it.

@@ -4,7 +4,6 @@
 #include "pagewidgets.h"
 
 #include <QAccessibleWidget>
-#include <QFontMetrics>
 #include <QTimer>
 
 namespace qorlith {
@@ -71,15 +70,12 @@ public:
     }
     int characterCount() const override { return int(lines().size()); }
 
-    QRect characterRect(int offset) const override {
-        return rectAt(lines(), QFontMetrics(label()->font()), offset);
-    }
+    QRect characterRect(int offset) const override { return rectAt(lines(), offset); }
 
     int offsetAtPoint(const QPoint& point) const override {
         const QString all = lines();
-        const QFontMetrics fm(label()->font());
         for (int i = 0; i < all.size(); ++i)
-            if (rectAt(all, fm, i).contains(point))
+            if (rectAt(all, i).contains(point))
                 return i;
         return -1;
     }
@@ -102,27 +98,9 @@ private:
     QString lines() const { return label()->shownLines(); }
 
     // Where character `offset` of the shown lines `all` is drawn, on the screen.
-    QRect rectAt(const QString& all, const QFontMetrics& fm, int offset) const {
-        if (offset < 0 || offset >= all.size())
-            return {};
-        const int lineStart =
-            offset == 0 ? 0 : int(all.lastIndexOf(QLatin1Char('\n'), offset - 1)) + 1;
-        qsizetype lineEnd = all.indexOf(QLatin1Char('\n'), offset);
-        if (lineEnd < 0)
-            lineEnd = all.size();
-        const QString line = all.mid(lineStart, lineEnd - lineStart);
-        const int row = int(all.left(lineStart).count(QLatin1Char('\n')));
-        const QRect text = label()->contentsRect();
-        const int free = text.width() - fm.horizontalAdvance(line);
-        int left = 0;
-        if (label()->alignment() & Qt::AlignRight)
-            left = free;
-        else if (label()->alignment() & Qt::AlignHCenter)
-            left = free / 2;
-        left += fm.horizontalAdvance(line.left(offset - lineStart));
-        const QRect local(left, row * fm.lineSpacing(), fm.horizontalAdvance(all[offset]),
-                          fm.height());
-        return local.translated(label()->mapToGlobal(text.topLeft()));
+    QRect rectAt(const QString& all, int offset) const {
+        const QRect local = label()->characterRect(all, offset);
+        return local.isNull() ? local : local.translated(label()->mapToGlobal(QPoint(0, 0)));
     }
 };
 

@@ -119,3 +119,10 @@ void TfrmArticles::FormMouseDown(QPoint pos, Qt::MouseButton) {
 void TfrmArticles::SectionLabelClick(TextLabel* sender) {
     frmMain->showSectionPage(sender->index, sender->text());
 }
+
+TextLabel* TfrmArticles::sectionLabel(int i) const {
+    for (QWidget* control : client()->controls())
+        if (auto* label = qobject_cast<TextLabel*>(control); label && label->index == i)
+            return label;
+    return nullptr;
+}

@@ -16,6 +16,8 @@ public:
     void FormMouseDown(QPoint pos, Qt::MouseButton button);
     // Opens the page of the clicked label's section, or brings it back.
     void SectionLabelClick(qorlith::TextLabel* sender);
+    // The row label of section `i`, or null.
+    qorlith::TextLabel* sectionLabel(int i) const;
 
 private:
     QImage rowImage_; // the row picture decoded once for all rows

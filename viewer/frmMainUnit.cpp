@@ -4,6 +4,7 @@
 #include "app.h"
 #include "coreUnit.h"
 #include "filedrop.h"
+#include "findbar.h"
 #include "fittedpicture.h"
 #include "frmArticlesUnit.h"
 #include "frmPageUnit.h"
@@ -25,6 +26,15 @@
 
 TfrmMain* frmMain = nullptr;
 TfrmArticles* frmArticles = nullptr;
+
+namespace {
+
+// A section's tab title: at most 10 characters of the title, "..." after a cut.
+QString shortTitle(const QString& t) {
+    return t.size() <= 10 ? t : t.left(10) + QStringLiteral("...");
+}
+
+} // namespace
 
 static void initViewerResources() {
     Q_INIT_RESOURCE(viewer);
@@ -90,6 +100,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(mnuFileExportPdf, &QAction::triggered, this,
             [this] { qorlith::runReported([this] { mnuFileExportPdfClick(); }); });
     connect(mnuFileQuit, &QAction::triggered, this, [this] { mnuFileQuitClick(); });
+    mnuView = mnuMain->addMenu(QStringLiteral("Вид"));
+    mnuViewFind = mnuView->addAction(QStringLiteral("Найти..."));
+    mnuViewFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -105,7 +118,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     mdiClient = new qorlith::MdiClient(central);
     layout->addWidget(Panel1);
     layout->addWidget(mdiClient, 1);
+    findBar = new qorlith::FindBar(this, central);
+    findBar->hide();
+    layout->addWidget(findBar);
     setCentralWidget(central);
+    connect(mnuViewFind, &QAction::triggered, findBar, &qorlith::FindBar::open);
     // The usual keys for the next and the previous tab, anywhere in the window.
     const std::pair<QKeySequence, int> tabKeys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
@@ -246,13 +263,49 @@ void TfrmMain::showSectionPage(int s, const QString& t) {
     }
     auto* page = new TfrmPage(mdiClient);
     Pages.append(page);
-    appendTab(t.size() <= 10 ? t : t.left(10) + QStringLiteral("..."));
+    appendTab(shortTitle(t));
     // The tab shows at most 10 characters and the page no caption: the tooltip, which is also the
     // tab's accessible description, holds the whole title.
     TabControl->setTabToolTip(TabControl->count() - 1, t);
     page->setWindowTitle(qorlith::plainTitle(t));
     page->SectionIndex = s;
     page->Build();
+}
+
+void TfrmMain::titleSectionTab(int index, const QString& t) {
+    QString shown = shortTitle(t);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&")); // tab titles show no mnemonics
+    TabControl->setTabText(index, shown);
+    TabControl->setTabToolTip(index, t);
+    Pages[index]->setWindowTitle(qorlith::plainTitle(t));
+}
+
+QMdiSubWindow* TfrmMain::frontPage() const {
+    return Pages.value(TabControl->currentIndex());
+}
+
+TfrmPage* TfrmMain::sectionPage(int s) const {
+    for (QMdiSubWindow* entry : Pages)
+        if (auto* page = qobject_cast<TfrmPage*>(entry); page && page->SectionIndex == s)
+            return page;
+    return nullptr;
+}
+
+void TfrmMain::showContentsPage() {
+    if (Pages.isEmpty())
+        return;
+    static_cast<qorlith::PageWindow*>(Pages.first())->showFilling();
+    selectTab(0);
+}
+
+void TfrmMain::reuseSectionPage(TfrmPage* page, int s) {
+    const int index = int(Pages.indexOf(page));
+    if (index < 0 || s < 0 || s >= SectionTitles.size())
+        return;
+    titleSectionTab(index, qorlith::docToUi(SectionTitles[s]));
+    page->Rebuild(s);
+    page->showFilling();
+    selectTab(index);
 }
 
 void TfrmMain::keepPictureWindow(TfrmPictureView* window) {
@@ -275,4 +328,5 @@ void TfrmMain::BuildContents() {
     frmArticles = new TfrmArticles(mdiClient);
     Pages = {frmArticles};
     frmArticles->Fill();
+    findBar->documentChanged();
 }

@@ -12,9 +12,11 @@ class QMenu;
 class QMenuBar;
 class QMdiSubWindow;
 class TfrmArticles;
+class TfrmPage;
 class TfrmPictureView;
 
 namespace qorlith {
+class FindBar;
 class FittedPicture;
 class MdiClient;
 class RecentDocumentsMenu;
@@ -48,11 +50,14 @@ public:
     QAction* mnuFileExportPdf;                   // enabled while a document is loaded
     QAction* N1;
     QAction* mnuFileQuit;
+    QMenu* mnuView;
+    QAction* mnuViewFind; // "Найти...": opens the find bar
     QWidget* Panel1;
     TabStrip* TabControl;
     qorlith::FittedPicture* imgPreved; // hidden; only holds the bear picture
     QList<QMdiSubWindow*> Pages;       // entry i is the page of tab i
     qorlith::MdiClient* mdiClient;
+    qorlith::FindBar* findBar; // along the bottom, hidden until opened
     // Picture windows are top-level windows of their own; the main window destroys them.
     QList<QPointer<TfrmPictureView>> PictureWindows;
 
@@ -71,6 +76,15 @@ public:
     // Brings the page of section `s` to the front and selects its tab; when the section has no
     // page yet, creates and builds one, captioned `t`, under a new tab titled after `t`.
     void showSectionPage(int s, const QString& t);
+    // The page of the selected tab, or null before the first BuildContents.
+    QMdiSubWindow* frontPage() const;
+    // The page showing section `s`, or null when no tab shows it.
+    TfrmPage* sectionPage(int s) const;
+    // Brings the contents page to the front and selects its tab.
+    void showContentsPage();
+    // Builds `page`, a section page of a tab, again for section `s` (which no tab shows), retitles
+    // its tab and brings it to the front.
+    void reuseSectionPage(TfrmPage* page, int s);
     // Keeps a picture window until the main window goes, which destroys it.
     void keepPictureWindow(TfrmPictureView* window);
     // Sets the caption to `prefix` + the file-name part of the current document path.
@@ -84,6 +98,8 @@ protected:
 private:
     // Appends a tab and selects it without running TabControlChange.
     void appendTab(const QString& title);
+    // Titles tab `index` and its page after the section title `t`.
+    void titleSectionTab(int index, const QString& t);
     void selectTab(int index);
 
     bool selectingFromCode_ = false;

@@ -5,6 +5,8 @@
 #include "frmPictureViewUnit.h"
 #include "util.h"
 
+#include <QScrollBar>
+
 using qorlith::TextLabel;
 
 namespace {
@@ -71,6 +73,22 @@ void TfrmPage::Build() {
     }
     FormResize();
     FormResize();
+}
+
+void TfrmPage::Rebuild(int s) {
+    qDeleteAll(client()->controls());
+    client()->horizontalScrollBar()->setValue(0);
+    client()->verticalScrollBar()->setValue(0);
+    SectionIndex = s;
+    Build();
+}
+
+TextLabel* TfrmPage::itemLabel(int j) const {
+    const QString hint = QStringLiteral("%1:%2").arg(SectionIndex).arg(j);
+    for (QWidget* control : client()->controls())
+        if (auto* label = qobject_cast<TextLabel*>(control); label && label->hint == hint)
+            return label;
+    return nullptr;
 }
 
 void TfrmPage::FormResize() {

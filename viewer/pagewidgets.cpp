@@ -56,6 +56,46 @@ QString TextLabel::shownLines() const {
     return withoutMnemonics(shownText(contentsRect().width()));
 }
 
+QRect TextLabel::characterRect(const QString& shown, int offset) const {
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    // Measured in fractions of a pixel, as the lines are laid out when drawn, and rounded last.
+    const QFontMetricsF fm(font());
+    const int lineStart =
+        offset == 0 ? 0 : int(shown.lastIndexOf(QLatin1Char('\n'), offset - 1)) + 1;
+    qsizetype lineEnd = shown.indexOf(QLatin1Char('\n'), offset);
+    if (lineEnd < 0)
+        lineEnd = shown.size();
+    const QString line = shown.mid(lineStart, lineEnd - lineStart);
+    const int row = int(shown.left(lineStart).count(QLatin1Char('\n')));
+    const QRect text = contentsRect();
+    const qreal free = text.width() - fm.horizontalAdvance(line);
+    qreal left = 0;
+    if (alignment_ & Qt::AlignRight)
+        left = free;
+    else if (alignment_ & Qt::AlignHCenter)
+        left = free / 2;
+    left += fm.horizontalAdvance(line.left(offset - lineStart));
+    const qreal right = left + fm.horizontalAdvance(shown[offset]);
+    const int top = qRound(row * fm.lineSpacing());
+    return QRect(qRound(left), top, qRound(right) - qRound(left), qRound(fm.height()))
+        .translated(text.topLeft());
+}
+
+void TextLabel::setMark(int offset, int length) {
+    markOffset_ = offset;
+    markLength_ = qMax(0, length);
+    update();
+}
+
+QRect TextLabel::markRect() const {
+    const QString shown = shownLines();
+    QRect r;
+    for (int i = markOffset_; i < markOffset_ + markLength_; ++i)
+        r |= characterRect(shown, i);
+    return r;
+}
+
 void TextLabel::setRole(QAccessible::Role role) {
     role_ = role;
     setFocusPolicy(isActivatable() ? Qt::TabFocus : Qt::NoFocus);
@@ -187,6 +227,21 @@ void TextLabel::paintEvent(QPaintEvent*) {
     painter.setPen(fontColor());
     const QRect text = contentsRect();
     painter.drawText(text, drawFlags(), shownText(text.width()));
+    if (markLength_ > 0) {
+        // The marked characters: the highlight behind them, and the same text drawn again over
+        // it, clipped to them, in the highlight's text colour.
+        const QString shown = shownLines();
+        QRegion marked;
+        for (int i = markOffset_; i < markOffset_ + markLength_; ++i)
+            if (i < shown.size() && shown[i] != QLatin1Char('\n'))
+                marked += characterRect(shown, i);
+        painter.save();
+        painter.setClipRegion(marked);
+        painter.fillRect(rect(), palette().color(QPalette::Highlight));
+        painter.setPen(palette().color(QPalette::HighlightedText));
+        painter.drawText(text, drawFlags(), shownText(text.width()));
+        painter.restore();
+    }
     if (hasFocus())
         paintFocusRing(painter, rect(), palette().color(backgroundRole()));
 }
@@ -313,7 +368,11 @@ void ScrollClient::updateRange() {
 }
 
 void ScrollClient::ensureVisible(QWidget* control) {
-    const QRect r = control->geometry();
+    ensureVisible(control, control->rect());
+}
+
+void ScrollClient::ensureVisible(QWidget* control, const QRect& part) {
+    const QRect r = part.translated(control->pos());
     const QSize view = viewport()->size();
     const auto bring = [](QScrollBar* bar, int start, int length, int viewLength) {
         if (start < 0 || length > viewLength)

@@ -47,6 +47,16 @@ public:
     void setText(const QString& text);
     // The text as drawn, broken into the lines drawn, without mnemonic marks.
     QString shownLines() const;
+    // Where character `offset` of `shown` (this label's shownLines()) is drawn, in the label's
+    // coordinates; empty for an offset out of range.
+    QRect characterRect(const QString& shown, int offset) const;
+    // Marks `length` characters of the shown lines from `offset` on, drawn in the palette's
+    // highlight colours (a found text); a length of 0 removes the mark.
+    void setMark(int offset, int length);
+    int markOffset() const { return markOffset_; }
+    int markLength() const { return markLength_; }
+    // The part of the label the mark covers, in the label's coordinates.
+    QRect markRect() const;
     QAccessible::Role role() const { return role_; }
     void setRole(QAccessible::Role role);
     bool isActivatable() const;
@@ -98,6 +108,8 @@ private:
     bool autoSize_ = true;
     int padding_ = 0;
     bool pressed_ = false;
+    int markOffset_ = 0;
+    int markLength_ = 0;
     QAccessible::Role role_ = QAccessible::StaticText;
     mutable QString lines_; // the text broken into lines for the width linesFor_
     mutable int linesFor_ = -1;
@@ -139,6 +151,8 @@ public:
     // Scrolls as little as needed to bring `control` fully into view (its top-left corner when it
     // is larger than the view).
     void ensureVisible(QWidget* control);
+    // The same for the part `part` of `control`, in the control's coordinates.
+    void ensureVisible(QWidget* control, const QRect& part);
 
 signals:
     void resized();

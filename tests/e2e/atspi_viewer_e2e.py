@@ -6,7 +6,10 @@ bus launcher and the viewer on the sample document, then, as an assistive client
   - finds the contents rows by their section titles;
   - invokes a row's press action and finds the section page's heading, text and picture caption
     with their texts;
-  - invokes the caption's press action and finds the picture window with its graphic.
+  - invokes the caption's press action and finds the picture window with its graphic;
+  - opens the find bar from its menu entry, puts a word into its field, steps through the
+    matches and looks for a word the document lacks, hearing the count and the notes as changes of
+    the field's accessible name.
 Every process it started is gone when it ends. Exits 77 (skipped) when a tool is missing.
 
 Usage: atspi_viewer_e2e.py VIEWER DOCUMENT
@@ -33,6 +36,13 @@ HEADER = "Добро пожаловать"
 TEXT = ("Этот документ — пример для Qorlith Studio.\nВ нём четыре раздела: в каждом есть "
         "заголовки, тексты и подписанные картинки.\nЩёлкните по подписи, чтобы открыть картинку.")
 CAPTION = "Закат над рекой"
+# The find bar: a word found in section 2's title and in its header, and what the field says.
+FIND_WORD = "МОРЕ"
+FIND_NAMES = ["Найти: 1 из 2", "Найти: 2 из 2", "Найти: Поиск продолжен с начала, 1 из 2",
+              "Найти: Не найдено"]
+# A word found once: stepping round it twice tells the same news twice.
+SINGLE_WORD = "пляжи"
+SINGLE_NAMES = ["Найти: 1 из 1", "Найти: Поиск продолжен с начала, 1 из 1"]
 
 
 def skip(reason):
@@ -265,6 +275,19 @@ class Client:
                 return obj
         return None
 
+    def listen(self, event_type):
+        """Collects the events of `event_type` (their sources' names at the time) in a list."""
+        heard = []
+
+        def heard_one(event):
+            try:
+                heard.append(event.source.name)
+            except Exception as error:
+                heard.append("unreadable: %s" % error)
+
+        self.pyatspi.Registry.registerEventListener(heard_one, event_type)
+        return heard
+
     def press(self, obj):
         action = obj.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
@@ -273,6 +296,39 @@ class Client:
                 action.doAction(i)
                 return
         raise AssertionError("no press action among %r" % names)
+
+
+def find_bar(client, p):
+    """Drives the find bar and waits, for each step, for the field's name to announce it."""
+    heard = client.listen("object:property-change:accessible-name")
+    entry = wait_for("the menu entry Найти...",
+                     lambda: client.find(p.ROLE_MENU_ITEM, "Найти..."), client)
+    client.press(entry)
+    field = wait_for("the find field", lambda: next(
+        (o for o, r, n in client.objects() if n == "Найти" and r in (p.ROLE_TEXT, p.ROLE_ENTRY)),
+        None), client)
+    time.sleep(0.5)  # the viewer learns of the new listener over the bus
+
+    def announced(name):
+        wait_for("the announcement %r (heard: %r)" % (name, heard), lambda: name in heard, client)
+        heard.clear()
+
+    field.queryEditableText().setTextContents(FIND_WORD)
+    announced(FIND_NAMES[0])
+    step = wait_for("the button Найти далее",
+                    lambda: client.find(p.ROLE_PUSH_BUTTON, "Найти далее"), client)
+    client.press(step)
+    announced(FIND_NAMES[1])
+    client.press(step)
+    announced(FIND_NAMES[2])
+    field.queryEditableText().setTextContents(SINGLE_WORD)
+    announced(SINGLE_NAMES[0])
+    for _ in range(2):
+        client.press(step)
+        announced(SINGLE_NAMES[1])
+    field.queryEditableText().setTextContents("нет такого слова")
+    announced(FIND_NAMES[3])
+    print("the find bar announced: " + " | ".join(FIND_NAMES[:3] + SINGLE_NAMES + FIND_NAMES[3:]))
 
 
 def run(viewer, document):
@@ -317,6 +373,8 @@ def run(viewer, document):
                           client)
         wait_for("the picture", lambda: client.find(p.ROLE_IMAGE, CAPTION), client)
         print("the picture window opened: " + window.name)
+
+        find_bar(client, p)
     except Exception as error:  # a failed check, or a bus call that failed
         failures.append(str(error))
     finally:

@@ -1,9 +1,10 @@
 // Saves pictures of the main screens of both programs, started on one document, as PNG files:
 // the designer with a picture item selected, its text, picture and file dialogs, and the viewer's
-// contents, a section page and a picture window. Run it on a display (scripts/screenshots.sh runs
-// it under Xvfb).
+// contents, a section page, a picture window and the find bar. Run it on a display
+// (scripts/screenshots.sh runs it under Xvfb).
 #include "app.h"
 #include "coreUnit.h"
+#include "findbar.h"
 #include "frmArticlesUnit.h"
 #include "frmDesignUnit.h"
 #include "frmMainUnit.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -156,6 +158,17 @@ void viewerScreens(const QString& document) {
         save(main->PictureWindows.constLast(), QStringLiteral("viewer-picture"));
     else
         std::fprintf(stderr, "no picture window opened\n");
+
+    // The find bar: a match in a section title and one in a text, then a word no text holds.
+    main->activateWindow();
+    main->findBar->open();
+    main->findBar->edtFind->setText(QStringLiteral("мор"));
+    save(main.get(), QStringLiteral("viewer-find-title"));
+    main->findBar->findNext();
+    main->findBar->findNext();
+    save(main.get(), QStringLiteral("viewer-find"));
+    main->findBar->edtFind->setText(QStringLiteral("нет такого слова"));
+    save(main.get(), QStringLiteral("viewer-find-nothing"));
 }
 
 } // namespace

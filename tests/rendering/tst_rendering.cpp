@@ -3,7 +3,9 @@
 // file dialogs that are readable and Russian on a system whose language is not Russian, focus
 // marks and texts that stand out under a light and a dark palette, and context menus in the font
 // of their lists.
+#include "contrast.h"
 #include "designertest.h"
+#include "findbar.h"
 #include "frmArticlesUnit.h"
 #include "frmMainUnit.h"
 #include "frmPageUnit.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -48,6 +51,8 @@ enum class Scene {
     ViewerPictureWindow,
     ViewerOpenDialog,
     ViewerExportDialog,
+    ViewerFindMatch,
+    ViewerFindNothing,
 };
 
 // What a focus mark is checked on.
@@ -137,6 +142,22 @@ void inspectFileDialog(QDialog& dialog, const QStringList& allowed, Faults& faul
     checkTextsFit(&dialog, faults);
     checkColumnsReadable(&dialog, faults);
     checkRussian(&dialog, allowed, faults);
+}
+
+// Most of `area` of `widget` (its mark) is drawn in the highlight colour, as sampled from a grab.
+void checkSelectionColour(QWidget* widget, const QRect& area, Faults& faults) {
+    const QImage image = widget->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QColor highlight = widget->palette().color(QPalette::Highlight);
+    int hits = 0, all = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x, ++all)
+            if (image.pixelColor(QPoint(int(x * scale), int(y * scale))) == highlight)
+                ++hits;
+    if (all == 0 || hits * 2 < all)
+        faults.add(widget, QStringLiteral("mark drawn in the highlight colour on %1 of %2 pixels")
+                               .arg(hits)
+                               .arg(all));
 }
 
 // A label of a section page shows all its lines, as wrapped within the width of its text area
@@ -353,6 +374,19 @@ class TestRendering : public QObject {
         case Scene::ViewerExportDialog:
             checkFileDialog([&] { viewer->mnuFileExportPdfClick(); }, faults);
             break;
+        case Scene::ViewerFindMatch:
+        case Scene::ViewerFindNothing: {
+            viewer->findBar->open();
+            viewer->findBar->edtFind->setText(scene == Scene::ViewerFindMatch
+                                                  ? QStringLiteral("третья")
+                                                  : QStringLiteral("нет такого слова"));
+            QTest::qWait(50);
+            TextLabel* marked = viewer->findBar->markedLabel();
+            QCOMPARE(marked != nullptr, scene == Scene::ViewerFindMatch);
+            if (marked) // the marked characters are drawn in the highlight colour
+                checkSelectionColour(marked, marked->markRect(), faults);
+            break;
+        }
         default:
             break;
         }
@@ -413,6 +447,8 @@ private slots:
         QTest::newRow("viewer, picture window") << Scene::ViewerPictureWindow;
         QTest::newRow("viewer open dialog") << Scene::ViewerOpenDialog;
         QTest::newRow("viewer export dialog") << Scene::ViewerExportDialog;
+        QTest::newRow("viewer, find bar with a match") << Scene::ViewerFindMatch;
+        QTest::newRow("viewer, find bar, nothing found") << Scene::ViewerFindNothing;
     }
 
     void windows() {
@@ -499,6 +535,15 @@ private slots:
         QCOMPARE(labels.size(), 3 + 3);
         for (TextLabel* label : labels)
             checkTextContrast(label, label->fontColor(), textBox(label), faults);
+        // The find field tinted for "Не найдено" keeps its text readable.
+        viewer->findBar->open();
+        viewer->findBar->edtFind->setText(QStringLiteral("нет такого слова"));
+        const QPalette tinted = viewer->findBar->edtFind->palette();
+        const double ratio =
+            contrastRatio(tinted.color(QPalette::Text), tinted.color(QPalette::Base));
+        if (ratio < 4.5)
+            faults.add(viewer->findBar->edtFind,
+                       QStringLiteral("tinted field's text stands out by %1 : 1").arg(ratio));
         QVERIFY2(faults.lines.isEmpty(), qPrintable(faults.lines.join(QStringLiteral("\n  "))));
     }
 
