@@ -158,7 +158,10 @@ void FindBar::find(bool forward, bool inclusive) {
     current_ = hits_[std::size_t(step.index)];
     showMatch(search_->locate(current_, query_.size()));
     setState(QStringLiteral("%1 из %2").arg(step.index + 1).arg(hits_.size()),
-             step.wrapped ? QStringLiteral("Поиск продолжен с начала") : QString(), false);
+             !step.wrapped ? QString()
+             : forward     ? QStringLiteral("Поиск продолжен с начала")
+                           : QStringLiteral("Поиск продолжен с конца"),
+             false);
 }
 
 void FindBar::showMatch(const TextHit& hit) {

@@ -36,7 +36,7 @@ public:
     QPushButton* cmdFindNext;     // "Найти далее"
     QPushButton* cmdFindPrevious; // "Найти ранее"
     QLabel* lblCount;             // "3 из 12", "Не найдено" or nothing
-    QLabel* lblNote;              // "Поиск продолжен с начала" after a wrap
+    QLabel* lblNote; // "Поиск продолжен с начала" (or "с конца", going back) after a wrap
     QToolButton* cmdClose;
 
     // Shows the bar with the field's text selected; a text already there is looked for again.

@@ -177,6 +177,7 @@ private slots:
             QString marked;
         };
         const QString wrapped = QStringLiteral("Поиск продолжен с начала");
+        const QString wrappedBack = QStringLiteral("Поиск продолжен с конца");
         const QString contents = QStringLiteral("Оглавление");
         const QString intro = QStringLiteral("Введение"), hills = QStringLiteral("Горы");
         const QString sea = QStringLiteral("Море и лес"), tall = QStringLiteral("Длинный");
@@ -207,7 +208,7 @@ private slots:
             {"back from the page in front, past the start",
              {"Shift+Enter"},
              "6 из 6",
-             wrapped,
+             wrappedBack,
              {contents, sea, intro},
              1,
              "МОР"},
