@@ -119,3 +119,12 @@ void TfrmArticles::FormMouseDown(QPoint pos, Qt::MouseButton) {
 void TfrmArticles::SectionLabelClick(TextLabel* sender) {
     frmMain->showSectionPage(sender->index, sender->text());
 }
+
+void TfrmArticles::openSection(int s) {
+    for (TextLabel* label : client()->viewport()->findChildren<TextLabel*>()) {
+        if (label->index == s) {
+            SectionLabelClick(label);
+            return;
+        }
+    }
+}

@@ -16,6 +16,8 @@ public:
     void FormMouseDown(QPoint pos, Qt::MouseButton button);
     // Opens the page of the clicked label's section, or brings it back.
     void SectionLabelClick(qorlith::TextLabel* sender);
+    // Opens section `s` as a click on its row does.
+    void openSection(int s);
 
 private:
     QImage rowImage_; // the row picture decoded once for all rows

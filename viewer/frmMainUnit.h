@@ -11,12 +11,14 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QMdiSubWindow;
+class QScreen;
 class TfrmArticles;
 class TfrmPictureView;
 
 namespace qorlith {
 class FittedPicture;
 class MdiClient;
+class Presentation;
 class RecentDocumentsMenu;
 } // namespace qorlith
 
@@ -48,6 +50,10 @@ public:
     QAction* mnuFileExportPdf;                   // enabled while a document is loaded
     QAction* N1;
     QAction* mnuFileQuit;
+    QMenu* mnuView;
+    QAction* mnuViewPresent; // "Начать показ": from the contents
+    QAction* mnuViewPresentCurrent; // "Показ с текущего раздела": from the section in front
+    QMenu* mnuViewScreen; // "Экран показа": which screen shows the presentation
     QWidget* Panel1;
     TabStrip* TabControl;
     qorlith::FittedPicture* imgPreved; // hidden; only holds the bear picture
@@ -73,6 +79,14 @@ public:
     void showSectionPage(int s, const QString& t);
     // Keeps a picture window until the main window goes, which destroys it.
     void keepPictureWindow(TfrmPictureView* window);
+    // Starts the presentation from the contents or from the section whose tab is in front; does
+    // nothing while one runs.
+    void startPresentation(bool fromCurrentSection);
+    // The presentation running, if any.
+    qorlith::Presentation* presentation() const;
+    // The screen a presentation goes to: the one picked in "Экран показа" while it is there, else
+    // one without this window when there are several.
+    QScreen* presentationScreen() const;
     // Sets the caption to `prefix` + the file-name part of the current document path.
     void setDocumentCaption(const QString& prefix);
 
@@ -86,7 +100,13 @@ private:
     void appendTab(const QString& title);
     void selectTab(int index);
 
+    void fillScreenMenu();
+    // Shows the section last presented, -1 for the contents.
+    void presentationEnded(qsizetype section);
+
     bool selectingFromCode_ = false;
+    QPointer<qorlith::Presentation> presentation_;
+    QPointer<QScreen> chosenScreen_;
 };
 
 // The main window; the owner of every page and picture window.
