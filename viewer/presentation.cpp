@@ -1,5 +1,6 @@
 #include "presentation.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -114,6 +115,15 @@ QStringList Presentation::texts() const {
     return shown_.texts;
 }
 
+QList<std::pair<QRect, qsizetype>> Presentation::links() const {
+    QList<std::pair<QRect, qsizetype>> shown;
+    const qreal ratio = shown_.image.devicePixelRatio();
+    for (const auto& [area, section] : shown_.links)
+        shown.append({QRectF(QPointF(area.topLeft()) / ratio, QSizeF(area.size()) / ratio).toRect(),
+                      section});
+    return shown;
+}
+
 void Presentation::goTo(int number) {
     typed_.clear();
     // Any step brings a blanked screen back.
@@ -135,6 +145,8 @@ void Presentation::showScreen() {
         lastSection_ = shown_.section;
     } else {
         shown_ = PreparedScreen();
+        // The end screen comes after the last section.
+        lastSection_ = plan().sections() - 1;
     }
     // Made known to screen readers: the name and description of the focused object change.
     const QStringList shownTexts = texts();
@@ -142,6 +154,11 @@ void Presentation::showScreen() {
                           ? QStringLiteral("Экран %1 из %2").arg(current_ + 1).arg(count())
                           : QString::fromUtf8(kEndText));
     setAccessibleDescription(shownTexts.join(QLatin1Char('\n')));
+    for (const QAccessible::Event change :
+         {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+        QAccessibleEvent event(this, change);
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 

@@ -41,6 +41,8 @@ public:
     bool pointerHidden() const;
     // The texts of the screen shown.
     QStringList texts() const;
+    // The contents entries on the screen shown: where each can be clicked, and its section.
+    QList<std::pair<QRect, qsizetype>> links() const;
     bool isPrepared(int number) const { return screens_->isPrepared(number); }
     void waitForWorker() { screens_->waitForWorker(); }
 
