@@ -6,7 +6,9 @@ bus launcher and the viewer on the sample document, then, as an assistive client
   - finds the contents rows by their section titles;
   - invokes a row's press action and finds the section page's heading, text and picture caption
     with their texts;
-  - invokes the caption's press action and finds the picture window with its graphic.
+  - invokes the caption's press action and finds the picture window with its graphic;
+  - starts the presentation from the menu, reads the contents screen from its focused object,
+    steps with the Right key and hears the step as a change of that object's name and description.
 Every process it started is gone when it ends. Exits 77 (skipped) when a tool is missing.
 
 Usage: atspi_viewer_e2e.py VIEWER DOCUMENT
@@ -33,6 +35,8 @@ HEADER = "Добро пожаловать"
 TEXT = ("Этот документ — пример для Qorlith Studio.\nВ нём четыре раздела: в каждом есть "
         "заголовки, тексты и подписанные картинки.\nЩёлкните по подписи, чтобы открыть картинку.")
 CAPTION = "Закат над рекой"
+# The presentation's focused object is named after the screen shown.
+SCREEN = "Экран %d из "
 
 
 def skip(reason):
@@ -275,6 +279,51 @@ class Client:
         raise AssertionError("no press action among %r" % names)
 
 
+def presentation(client):
+    p = client.pyatspi
+    heard = []
+
+    def listener(event):
+        heard.append((event.type, event.source))
+
+    p.Registry.registerEventListener(listener, "object:property-change:accessible-name",
+                                     "object:property-change:accessible-description")
+
+    def screen(number):
+        for obj, _, name in client.objects():
+            if name and name.startswith(SCREEN % number):
+                return obj
+        return None
+
+    start = wait_for("the menu item", lambda: client.find(p.ROLE_MENU_ITEM, "Начать показ"),
+                     client)
+    client.press(start)
+    first = wait_for("the presentation's contents screen", lambda: screen(1), client)
+    wanted = "sample\n" + "\n".join(TITLES)
+    if first.description != wanted:
+        raise AssertionError("the contents screen reads %r" % first.description)
+    if not first.getState().contains(p.STATE_FOCUSED):
+        raise AssertionError("the presentation's object has not got the focus")
+    print("the presentation's contents screen reads: " + first.description.replace("\n", ", "))
+    client.dispatch()
+    del heard[:]
+    right = 114  # the X11 code of the Right key
+    p.Registry.generateKeyboardEvent(right, None, p.KEY_PRESSRELEASE)
+
+    def stepped():
+        # Each change comes from the focused object; it then reads the section's first screen.
+        kinds = {kind for kind, source in heard if source == first}
+        return ("object:property-change:accessible-name" in kinds and
+                "object:property-change:accessible-description" in kinds and
+                first.name.startswith(SCREEN % 2) and
+                first.description.startswith(TITLES[0] + "\n" + HEADER))
+
+    wait_for("the step's name and description change", stepped, client)
+    print("the step was heard: " + first.name)
+    p.Registry.deregisterEventListener(listener, "object:property-change:accessible-name",
+                                       "object:property-change:accessible-description")
+
+
 def run(viewer, document):
     processes = Processes()
     failures = []
@@ -317,6 +366,7 @@ def run(viewer, document):
                           client)
         wait_for("the picture", lambda: client.find(p.ROLE_IMAGE, CAPTION), client)
         print("the picture window opened: " + window.name)
+        presentation(client)
     except Exception as error:  # a failed check, or a bus call that failed
         failures.append(str(error))
     finally:
