@@ -143,6 +143,11 @@ void Presentation::showScreen() {
     if (current_ < count()) {
         shown_ = screens_->show(current_);
         lastSection_ = shown_.section;
+        // The step's painting goes first; then the worker makes the neighbours.
+        if (isVisible())
+            prepareDue_ = true;
+        else
+            screens_->prepareAround(current_);
     } else {
         shown_ = PreparedScreen();
         // The end screen comes after the last section.
@@ -208,6 +213,12 @@ void Presentation::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(box, pad / 2.0, pad / 2.0);
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, hint);
+    }
+    if (prepareDue_) {
+        prepareDue_ = false;
+        QMetaObject::invokeMethod(
+            this, [this, shown = current_] { screens_->prepareAround(shown); },
+            Qt::QueuedConnection);
     }
 }
 

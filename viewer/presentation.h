@@ -77,6 +77,7 @@ private:
     int wheel_ = 0; // wheel turn not yet stepped on
     bool hintShown_ = true;
     bool left_ = false;
+    bool prepareDue_ = false; // the neighbours are prepared once the screen is painted
     QTimer hintTimer_;
     QTimer pointerTimer_;
 };

@@ -129,9 +129,14 @@ PreparedScreen ScreenPreparer::show(int number) {
                 screens_.erase(number);
         }
     }
+    return screen;
+}
+
+void ScreenPreparer::prepareAround(int number) {
+    if (shown_->load() != number)
+        return; // another screen is shown by now
     prepare(number + 1);
     prepare(number - 1);
-    return screen;
 }
 
 bool ScreenPreparer::isPrepared(int number) const {

@@ -58,9 +58,11 @@ public:
     ScreenPreparer& operator=(const ScreenPreparer&) = delete;
 
     const pdf::ScreenPlan& plan() const { return plan_; }
-    // Screen `number`, made now unless it was prepared; then prepares its neighbours and forgets
-    // any other screen.
+    // Screen `number`, made now unless it was prepared; any other screen but its neighbours is
+    // forgotten.
     PreparedScreen show(int number);
+    // Has the neighbours of screen `number` prepared on the worker.
+    void prepareAround(int number);
     // Whether the screen is made and waiting.
     bool isPrepared(int number) const;
     // Waits until the worker has nothing more to do (for tests and benchmarks).

@@ -343,12 +343,14 @@ private slots:
         open(sampleSections(), {makeJpeg(3000, 2000, Qt::darkGreen)});
         Presentation* show = start();
         show->goTo(screenNamed("s1"));
+        settle(); // painted, then the neighbours are prepared
         show->waitForWorker();
         QVERIFY(show->isPrepared(screenNamed("s2")));
         QVERIFY(show->isPrepared(screenNamed("last")));
         QVERIFY(show->isPrepared(screenNamed("s1-1")));
         show->step(1);
         QVERIFY(show->isPrepared(screenNamed("s1")));
+        settle();
         show->waitForWorker();
         QVERIFY(!show->isPrepared(screenNamed("s1") - 1)); // forgotten
         show->leave();
