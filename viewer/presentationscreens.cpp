@@ -79,6 +79,7 @@ ScreenPreparer::ScreenPreparer(const DocumentModel& doc, const QString& title, Q
                                qreal ratio)
     : shown_(std::make_shared<std::atomic<int>>(0)) {
     pool_.setMaxThreadCount(1);
+    pool_.setExpiryTimeout(-1); // one thread for the layouter's whole life
     // Made, and used from here on, on the worker thread only: one thread per layouter.
     std::shared_ptr<ScreenMaker> maker;
     pool_.start([&maker, &doc, &title, size, ratio] {
