@@ -365,6 +365,10 @@ const PageStyle& PageLayouter::style() const {
     return d->style;
 }
 
+qsizetype PageLayouter::sectionCount() const {
+    return d->doc.SectionTitles.size();
+}
+
 const SetLine* PageLayouter::lines(const PageBox& box) const {
     const TextRun& run = d->texts[std::size_t(box.text)];
     return d->lines.data() + run.first + box.firstLine;

@@ -106,6 +106,7 @@ public:
     PageLayouter& operator=(const PageLayouter&) = delete;
 
     const PageStyle& style() const;
+    qsizetype sectionCount() const;
     // The document's title (UTF-8, see shownText) and one entry per section, each kept whole on a
     // page unless it is taller than one.
     QList<Page> contents(const QByteArray& title);

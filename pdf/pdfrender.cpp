@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "huffmanjpeg.h"
+#include "pagedraw.h"
 #include "pagelayout.h"
 
 #include <cairo-pdf.h>
@@ -20,12 +21,6 @@
 namespace qorlith::pdf {
 
 namespace {
-
-// The PDF's colours: links and captions in the viewer's blue, everything else black.
-void setColour(cairo_t* cr, BoxKind kind) {
-    const bool blue = kind == BoxKind::ContentsEntry || kind == BoxKind::Caption;
-    cairo_set_source_rgb(cr, 0, 0, blue ? 1 : 0);
-}
 
 struct CairoDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
@@ -174,22 +169,10 @@ private:
                 if (box.kind == BoxKind::Picture)
                     drawPicture(box);
                 else
-                    drawText(box);
+                    drawTextBox(cr_.get(), layouter_, box);
             }
             cairo_show_page(cr_.get());
             ++result_.pages;
-        }
-    }
-
-    // The box's lines, one under the other from its top.
-    void drawText(const PageBox& box) {
-        setColour(cr_.get(), box.kind);
-        const SetLine* line = layouter_.lines(box);
-        double top = box.rect.y;
-        for (int k = box.firstLine; k < box.endLine; ++k, ++line) {
-            cairo_move_to(cr_.get(), box.rect.x + line->x, top + line->ascent);
-            pango_cairo_show_layout_line(cr_.get(), line->line);
-            top += line->height;
         }
     }
 
@@ -233,22 +216,10 @@ private:
     void drawPicture(const PageBox& box) {
         const Rect& r = box.rect;
         const auto found = pictureSurfaces_.find(box.slot);
-        if (found == pictureSurfaces_.end()) {
-            // A framed box stands in for a picture that cannot be embedded.
-            cairo_set_source_rgb(cr_.get(), 0.5, 0.5, 0.5);
-            cairo_set_line_width(cr_.get(), 1);
-            cairo_rectangle(cr_.get(), r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1);
-            cairo_stroke(cr_.get());
-            return;
-        }
-        cairo_surface_t* surface = found->second.get();
-        cairo_save(cr_.get());
-        cairo_translate(cr_.get(), r.x, r.y);
-        cairo_scale(cr_.get(), r.width / cairo_image_surface_get_width(surface),
-                    r.height / cairo_image_surface_get_height(surface));
-        cairo_set_source_surface(cr_.get(), surface, 0, 0);
-        cairo_paint(cr_.get());
-        cairo_restore(cr_.get());
+        if (found == pictureSurfaces_.end())
+            drawFramedBox(cr_.get(), r); // a picture that cannot be embedded
+        else
+            drawSurfaceInto(cr_.get(), found->second.get(), r);
     }
 
     const DocumentModel& doc_;

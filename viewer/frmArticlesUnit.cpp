@@ -126,3 +126,8 @@ TextLabel* TfrmArticles::sectionLabel(int i) const {
             return label;
     return nullptr;
 }
+
+void TfrmArticles::openSection(int s) {
+    if (TextLabel* label = sectionLabel(s))
+        SectionLabelClick(label);
+}

@@ -18,6 +18,8 @@ public:
     void SectionLabelClick(qorlith::TextLabel* sender);
     // The row label of section `i`, or null.
     qorlith::TextLabel* sectionLabel(int i) const;
+    // Opens section `s` as a click on its row does.
+    void openSection(int s);
 
 private:
     QImage rowImage_; // the row picture decoded once for all rows

@@ -12,13 +12,18 @@
 #include "interaction.h"
 #include "pagewidgets.h"
 #include "pdfExportRunner.h"
+#include "pdfexport.h"
+#include "presentation.h"
 #include "recentdocuments.h"
 #include "util.h"
 
+#include <QActionGroup>
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextDocument>
 #include <QToolTip>
@@ -101,8 +106,22 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
             [this] { qorlith::runReported([this] { mnuFileExportPdfClick(); }); });
     connect(mnuFileQuit, &QAction::triggered, this, [this] { mnuFileQuitClick(); });
     mnuView = mnuMain->addMenu(QStringLiteral("Вид"));
+    mnuViewPresent = mnuView->addAction(QStringLiteral("Начать показ"));
+    mnuViewPresent->setShortcut(QKeySequence(Qt::Key_F5));
+    mnuViewPresentCurrent = mnuView->addAction(QStringLiteral("Показ с текущего раздела"));
+    mnuViewPresentCurrent->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    mnuViewScreen = mnuView->addMenu(QStringLiteral("Экран показа"));
+    mnuView->addSeparator();
     mnuViewFind = mnuView->addAction(QStringLiteral("Найти..."));
     mnuViewFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    for (QAction* action : {mnuViewPresent, mnuViewPresentCurrent})
+        action->setEnabled(false);
+    connect(mnuViewPresent, &QAction::triggered, this,
+            [this] { qorlith::runReported([this] { startPresentation(false); }); });
+    connect(mnuViewPresentCurrent, &QAction::triggered, this,
+            [this] { qorlith::runReported([this] { startPresentation(true); }); });
+    connect(mnuView, &QMenu::aboutToShow, this, &TfrmMain::fillScreenMenu);
+    fillScreenMenu();
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -158,6 +177,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmMain::~TfrmMain() {
+    delete presentation_.data();
     for (const QPointer<TfrmPictureView>& window : PictureWindows)
         delete window.data();
     // Pages go with the MDI area; forget them first so nothing looks them up meanwhile.
@@ -325,8 +345,89 @@ void TfrmMain::BuildContents() {
     selectingFromCode_ = false;
     appendTab(QStringLiteral("Оглавление"));
     mnuFileExportPdf->setEnabled(!CurrentDocumentPath.isEmpty());
+    mnuViewPresent->setEnabled(!CurrentDocumentPath.isEmpty());
+    mnuViewPresentCurrent->setEnabled(!CurrentDocumentPath.isEmpty());
     frmArticles = new TfrmArticles(mdiClient);
     Pages = {frmArticles};
     frmArticles->Fill();
     findBar->documentChanged();
+}
+
+qorlith::Presentation* TfrmMain::presentation() const {
+    return presentation_;
+}
+
+QScreen* TfrmMain::presentationScreen() const {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (chosenScreen_ && screens.contains(chosenScreen_.data()))
+        return chosenScreen_;
+    // A projector beside a laptop: the screen this window is not on.
+    for (QScreen* screen : screens) {
+        if (screen != this->screen())
+            return screen;
+    }
+    return screens.isEmpty() ? nullptr : screens.first();
+}
+
+void TfrmMain::fillScreenMenu() {
+    mnuViewScreen->clear();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    // With one screen there is nothing to pick: the entry stays, disabled.
+    mnuViewScreen->setEnabled(screens.size() > 1);
+    QScreen* current = presentationScreen();
+    auto* group = new QActionGroup(mnuViewScreen);
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        QScreen* screen = screens[i];
+        const QSize size = screen->size();
+        QAction* action = mnuViewScreen->addAction(QStringLiteral("%1: %2 (%3 × %4)")
+                                                       .arg(i + 1)
+                                                       .arg(screen->name())
+                                                       .arg(size.width())
+                                                       .arg(size.height()));
+        action->setCheckable(true);
+        action->setChecked(screen == current);
+        action->setActionGroup(group);
+        connect(action, &QAction::triggered, this,
+                [this, target = QPointer<QScreen>(screen)] { chosenScreen_ = target; });
+    }
+}
+
+void TfrmMain::startPresentation(bool fromCurrentSection) {
+    if (presentation_ || CurrentDocumentPath.isEmpty())
+        return;
+    qsizetype section = -1;
+    if (fromCurrentSection) {
+        const int index = TabControl->currentIndex();
+        if (auto* page = index >= 0 && index < Pages.size() ? qobject_cast<TfrmPage*>(Pages[index])
+                                                            : nullptr)
+            section = page->SectionIndex;
+    }
+    presentation_ = new qorlith::Presentation(
+        Document, qorlith::pdf::documentName(CurrentDocumentPath), presentationScreen(), section);
+    connect(presentation_, &qorlith::Presentation::finished, this,
+            [this](qsizetype s) { presentationEnded(s); });
+    presentation_->showFullScreen();
+    presentation_->activateWindow();
+    presentation_->setFocus();
+}
+
+void TfrmMain::presentationEnded(qsizetype section) {
+    activateWindow();
+    if (section < 0 || section >= SectionTitles.size()) {
+        if (!Pages.isEmpty()) {
+            selectTab(0);
+            TabControlChange(0);
+        }
+        return;
+    }
+    for (qsizetype i = 0; i < Pages.size(); ++i) {
+        auto* page = qobject_cast<TfrmPage*>(Pages[i]);
+        if (page && page->SectionIndex == section) {
+            page->showFilling();
+            selectTab(int(i));
+            return;
+        }
+    }
+    if (frmArticles)
+        frmArticles->openSection(int(section));
 }

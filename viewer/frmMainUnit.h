@@ -11,6 +11,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QMdiSubWindow;
+class QScreen;
 class TfrmArticles;
 class TfrmPage;
 class TfrmPictureView;
@@ -19,6 +20,7 @@ namespace qorlith {
 class FindBar;
 class FittedPicture;
 class MdiClient;
+class Presentation;
 class RecentDocumentsMenu;
 } // namespace qorlith
 
@@ -51,7 +53,10 @@ public:
     QAction* N1;
     QAction* mnuFileQuit;
     QMenu* mnuView;
-    QAction* mnuViewFind; // "Найти...": opens the find bar
+    QAction* mnuViewFind;    // "Найти...": opens the find bar
+    QAction* mnuViewPresent; // "Начать показ": from the contents
+    QAction* mnuViewPresentCurrent; // "Показ с текущего раздела": from the section in front
+    QMenu* mnuViewScreen; // "Экран показа": which screen shows the presentation
     QWidget* Panel1;
     TabStrip* TabControl;
     qorlith::FittedPicture* imgPreved; // hidden; only holds the bear picture
@@ -87,6 +92,14 @@ public:
     void reuseSectionPage(TfrmPage* page, int s);
     // Keeps a picture window until the main window goes, which destroys it.
     void keepPictureWindow(TfrmPictureView* window);
+    // Starts the presentation from the contents or from the section whose tab is in front; does
+    // nothing while one runs.
+    void startPresentation(bool fromCurrentSection);
+    // The presentation running, if any.
+    qorlith::Presentation* presentation() const;
+    // The screen a presentation goes to: the one picked in "Экран показа" while it is there, else
+    // one without this window when there are several.
+    QScreen* presentationScreen() const;
     // Sets the caption to `prefix` + the file-name part of the current document path.
     void setDocumentCaption(const QString& prefix);
 
@@ -102,7 +115,13 @@ private:
     void titleSectionTab(int index, const QString& t);
     void selectTab(int index);
 
+    void fillScreenMenu();
+    // Shows the section last presented, -1 for the contents.
+    void presentationEnded(qsizetype section);
+
     bool selectingFromCode_ = false;
+    QPointer<qorlith::Presentation> presentation_;
+    QPointer<QScreen> chosenScreen_;
 };
 
 // The main window; the owner of every page and picture window.

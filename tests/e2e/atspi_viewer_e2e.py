@@ -10,6 +10,8 @@ bus launcher and the viewer on the sample document, then, as an assistive client
   - opens the find bar from its menu entry, puts a word into its field, steps through the
     matches and looks for a word the document lacks, hearing the count and the notes as changes of
     the field's accessible name.
+  - starts the presentation from the menu, reads the contents screen from its focused object,
+    steps with the Right key and hears the step as a change of that object's name and description.
 Every process it started is gone when it ends. Exits 77 (skipped) when a tool is missing.
 
 Usage: atspi_viewer_e2e.py VIEWER DOCUMENT
@@ -43,6 +45,8 @@ FIND_NAMES = ["Найти: 1 из 2", "Найти: 2 из 2", "Найти: По�
 # A word found once: stepping round it twice tells the same news twice.
 SINGLE_WORD = "пляжи"
 SINGLE_NAMES = ["Найти: 1 из 1", "Найти: Поиск продолжен с начала, 1 из 1"]
+# The presentation's focused object is named after the screen shown.
+SCREEN = "Экран %d из "
 
 
 def skip(reason):
@@ -329,6 +333,49 @@ def find_bar(client, p):
     field.queryEditableText().setTextContents("нет такого слова")
     announced(FIND_NAMES[3])
     print("the find bar announced: " + " | ".join(FIND_NAMES[:3] + SINGLE_NAMES + FIND_NAMES[3:]))
+def presentation(client):
+    p = client.pyatspi
+    heard = []
+
+    def listener(event):
+        heard.append((event.type, event.source))
+
+    p.Registry.registerEventListener(listener, "object:property-change:accessible-name",
+                                     "object:property-change:accessible-description")
+
+    def screen(number):
+        for obj, _, name in client.objects():
+            if name and name.startswith(SCREEN % number):
+                return obj
+        return None
+
+    start = wait_for("the menu item", lambda: client.find(p.ROLE_MENU_ITEM, "Начать показ"),
+                     client)
+    client.press(start)
+    first = wait_for("the presentation's contents screen", lambda: screen(1), client)
+    wanted = "sample\n" + "\n".join(TITLES)
+    if first.description != wanted:
+        raise AssertionError("the contents screen reads %r" % first.description)
+    if not first.getState().contains(p.STATE_FOCUSED):
+        raise AssertionError("the presentation's object has not got the focus")
+    print("the presentation's contents screen reads: " + first.description.replace("\n", ", "))
+    client.dispatch()
+    del heard[:]
+    right = 114  # the X11 code of the Right key
+    p.Registry.generateKeyboardEvent(right, None, p.KEY_PRESSRELEASE)
+
+    def stepped():
+        # Each change comes from the focused object; it then reads the section's first screen.
+        kinds = {kind for kind, source in heard if source == first}
+        return ("object:property-change:accessible-name" in kinds and
+                "object:property-change:accessible-description" in kinds and
+                first.name.startswith(SCREEN % 2) and
+                first.description.startswith(TITLES[0] + "\n" + HEADER))
+
+    wait_for("the step's name and description change", stepped, client)
+    print("the step was heard: " + first.name)
+    p.Registry.deregisterEventListener(listener, "object:property-change:accessible-name",
+                                       "object:property-change:accessible-description")
 
 
 def run(viewer, document):
@@ -375,6 +422,7 @@ def run(viewer, document):
         print("the picture window opened: " + window.name)
 
         find_bar(client, p)
+        presentation(client)
     except Exception as error:  # a failed check, or a bus call that failed
         failures.append(str(error))
     finally:

@@ -457,3 +457,40 @@ void checkMenuFont(QWidget* menu, QWidget* list, Faults& faults) {
 }
 
 } // namespace qorlith::test
+
+namespace qorlith::test {
+
+void checkScreenImage(const QImage& image, int margin, const QString& what, Faults& faults) {
+    if (image.isNull()) {
+        faults.add(nullptr, what + QStringLiteral(": nothing drawn"));
+        return;
+    }
+    const QRect area = image.rect().adjusted(margin, margin, -margin, -margin);
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    int outside = 0, inside = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if ((row[x] & 0xFFFFFF) == 0xFFFFFF)
+                continue;
+            if (area.contains(x, y)) {
+                ++inside;
+            } else if (outside++ == 0) {
+                first = QPoint(x, y);
+            }
+        }
+    }
+    if (outside > 0)
+        faults.add(nullptr,
+                   QStringLiteral("%1: %2 pixels drawn outside the text area, the first at "
+                                  "(%3, %4)")
+                       .arg(what)
+                       .arg(outside)
+                       .arg(first.x())
+                       .arg(first.y()));
+    if (inside == 0)
+        faults.add(nullptr, what + QStringLiteral(": nothing drawn in the text area"));
+}
+
+} // namespace qorlith::test

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QAbstractItemView;
+class QImage;
 class QTreeView;
 class QWidget;
 
@@ -59,5 +60,10 @@ void checkTextContrast(QWidget* widget, const QColor& colour, const QRect& box, 
 
 // `menu`, opened as the context menu of `list`, is shown in the list's font.
 void checkMenuFont(QWidget* menu, QWidget* list, Faults& faults);
+
+// A presentation screen `what` as drawn: white outside the text area (`margin` pixels wide on
+// every side), so that no line of text and no picture runs past it or is cut at the screen's
+// edge, and something drawn inside it.
+void checkScreenImage(const QImage& image, int margin, const QString& what, Faults& faults);
 
 } // namespace qorlith::test

@@ -12,6 +12,7 @@
 #include "frmPictureUnit.h"
 #include "frmPictureViewUnit.h"
 #include "interaction.h"
+#include "presentation.h"
 #include "viewer.h"
 
 #include <QDialog>
@@ -169,6 +170,20 @@ void viewerScreens(const QString& document) {
     save(main.get(), QStringLiteral("viewer-find"));
     main->findBar->edtFind->setText(QStringLiteral("нет такого слова"));
     save(main.get(), QStringLiteral("viewer-find-nothing"));
+    // The presentation from that section: its first screen with the hint, and the contents.
+    main->startPresentation(true);
+    if (qorlith::Presentation* show = main->presentation()) {
+        save(show, QStringLiteral("presentation"));
+        show->step(1);
+        save(show, QStringLiteral("presentation-next"));
+        show->goTo(0);
+        save(show, QStringLiteral("presentation-contents"));
+        show->goTo(show->count());
+        save(show, QStringLiteral("presentation-end"));
+        show->leave();
+    } else {
+        std::fprintf(stderr, "no presentation started\n");
+    }
 }
 
 } // namespace

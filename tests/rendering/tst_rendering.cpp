@@ -13,6 +13,8 @@
 #include "frmPictureViewUnit.h"
 #include "frmTextDialogUnit.h"
 #include "pagewidgets.h"
+#include "pdfexport.h"
+#include "presentationscreens.h"
 #include "renderchecks.h"
 #include "viewer.h"
 
@@ -460,6 +462,36 @@ private slots:
             designerScene(scene, faults);
         if (QTest::currentTestFailed())
             return;
+        QVERIFY2(faults.lines.isEmpty(), qPrintable(faults.lines.join(QStringLiteral("\n  "))));
+    }
+
+    // Every screen of the presentation, for screens of several shapes: nothing clipped, pictures
+    // within the text area.
+    void presentationScreens_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("3840x2160") << QSize(3840, 2160);
+        QTest::newRow("4:3") << QSize(1024, 768);
+        QTest::newRow("portrait") << QSize(1080, 1920);
+    }
+    void presentationScreens() {
+        QFETCH(QSize, size);
+        startViewer();
+        ScreenPreparer screens(Document, pdf::documentName(docPath), size);
+        const pdf::ScreenPlan& plan = screens.plan();
+        QCOMPARE(plan.sections(), 3);
+        // The margin as drawn, less a pixel for the edges of antialiased glyphs.
+        const int margin = int(pdf::screenStyle(size.width(), size.height()).margin) - 1;
+        Faults faults;
+        bool picture = false;
+        for (int n = 0; n < plan.count(); ++n) {
+            const PreparedScreen screen = screens.show(n);
+            QCOMPARE(screen.image.size(), size);
+            checkScreenImage(screen.image, margin, QStringLiteral("screen %1").arg(n + 1), faults);
+            picture = picture || screen.texts.contains(QStringLiteral("Рисунок"));
+        }
+        QVERIFY(picture);
         QVERIFY2(faults.lines.isEmpty(), qPrintable(faults.lines.join(QStringLiteral("\n  "))));
     }
 

@@ -1,0 +1,399 @@
+// The full-screen presentation: the "Вид" menu that starts it, the keys, clicks and wheel turns
+// that step it, leaving it, the screens prepared ahead and what screen readers are told.
+#include "cp1251.h"
+#include "presentation.h"
+#include "viewer.h"
+#include "viewerfixture.h"
+
+#include <QMenuBar>
+
+using namespace qorlith;
+using namespace qorlith::test;
+using namespace viewertest;
+
+namespace {
+
+DocumentItem item(ItemKind kind, const QString& text, int picture = 0) {
+    return {kind, toCp1251(text), picture};
+}
+
+QString lines(int count) {
+    QStringList all;
+    for (int i = 0; i < count; ++i)
+        all.append(QStringLiteral("Строка %1").arg(i));
+    return all.join(QStringLiteral("\r\n"));
+}
+
+// Three sections: the first longer than a screen, the second a header and a text, the third a
+// picture.
+QList<Section> sampleSections() {
+    return {{toCp1251(QStringLiteral("Первый")), {item(ikText, lines(90))}},
+            {toCp1251(QStringLiteral("Второй")),
+             {item(ikHeader, QStringLiteral("Заголовок")), item(ikText, QStringLiteral("Текст"))}},
+            {toCp1251(QStringLiteral("Третий")), {item(ikPicture, QStringLiteral("Подпись"), 0)}}};
+}
+
+// A key as the platform sends it: its Qt key, its character and its X11 code.
+struct KeySpec {
+    int key;
+    QString text;
+    quint32 x11Code = 0;
+};
+
+const QHash<QString, KeySpec>& keySpecs() {
+    static const QHash<QString, KeySpec> specs = {
+        {"Right", {Qt::Key_Right, {}, 114}},
+        {"Down", {Qt::Key_Down, {}, 116}},
+        {"PgDn", {Qt::Key_PageDown, {}, 117}},
+        {"Space", {Qt::Key_Space, " ", 65}},
+        {"Enter", {Qt::Key_Return, "\r", 36}},
+        {"N", {Qt::Key_N, "n", 57}},
+        {"Left", {Qt::Key_Left, {}, 113}},
+        {"Up", {Qt::Key_Up, {}, 111}},
+        {"PgUp", {Qt::Key_PageUp, {}, 112}},
+        {"Backspace", {Qt::Key_Backspace, "\b", 22}},
+        {"P", {Qt::Key_P, "p", 33}},
+        {"Home", {Qt::Key_Home, {}, 110}},
+        {"End", {Qt::Key_End, {}, 115}},
+        {"B", {Qt::Key_B, "b", 56}},
+        {".", {Qt::Key_Period, ".", 60}},
+        {"W", {Qt::Key_W, "w", 25}},
+        {"1", {Qt::Key_1, "1", 10}},
+        {"2", {Qt::Key_2, "2", 11}},
+        {"3", {Qt::Key_3, "3", 12}},
+        {"9", {Qt::Key_9, "9", 18}},
+        // The same keys with the Russian layout active.
+        {"т", {0x0422, QStringLiteral("т"), 57}},
+        {"з", {0x0417, QStringLiteral("з"), 33}},
+        {"и", {0x0418, QStringLiteral("и"), 56}},
+        {"ю", {0x042E, QStringLiteral("ю"), 60}},
+        {"ц", {0x0426, QStringLiteral("ц"), 25}},
+        {"Shift+ц", {0x0426, QStringLiteral("Ц"), 25}},
+    };
+    return specs;
+}
+
+void sendKey(QWidget* target, const KeySpec& spec) {
+    const Qt::KeyboardModifiers modifiers =
+        spec.text.size() == 1 && spec.text[0].isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, spec.key, modifiers, spec.x11Code, 0, 0, spec.text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, spec.key, modifiers, spec.x11Code, 0, 0, spec.text);
+    QApplication::sendEvent(target, &release);
+}
+
+void sendWheel(QWidget* target, int delta) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+} // namespace
+
+class TestPresentation : public QObject {
+    Q_OBJECT
+    Folder folder;
+    std::unique_ptr<TfrmMain> main;
+
+    void open(const QList<Section>& sections,
+              const QList<QByteArray>& pictures = {makeJpeg(320, 240, Qt::darkGreen)}) {
+        const QString path =
+            folder.writeDocument(QStringLiteral("show.qorlix"), sections, pictures);
+        main = StartViewer({});
+        main->openDocumentFile(path);
+        settle();
+    }
+    Presentation* running() const { return main->presentation(); }
+    Presentation* start(bool fromCurrent = false) {
+        main->startPresentation(fromCurrent);
+        settle();
+        return running();
+    }
+    // A screen named as in the tables: "contents", "end", "last", or "sN" / "sN+K" / "sN-K" for
+    // the screen K after / before the first of section N.
+    int screenNamed(const QString& name) const {
+        const pdf::ScreenPlan& plan = running()->plan();
+        if (name == QLatin1String("contents"))
+            return 0;
+        if (name == QLatin1String("end"))
+            return plan.count();
+        if (name == QLatin1String("last"))
+            return plan.count() - 1;
+        const qsizetype sign = name.indexOf(QRegularExpression(QStringLiteral("[+-]")));
+        if (sign < 0)
+            return plan.firstScreen(name.mid(1).toInt());
+        return plan.firstScreen(name.mid(1, sign - 1).toInt()) + name.mid(sign).toInt();
+    }
+
+private slots:
+    void init() {
+        Document = DocumentModel();
+        folder.setTemplate(true);
+    }
+    void cleanup() {
+        main.reset();
+        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
+    }
+
+    void viewMenu() {
+        main = StartViewer({});
+        const QList<QAction*> menus = main->mnuMain->actions();
+        QCOMPARE(menus.indexOf(main->mnuView->menuAction()),
+                 menus.indexOf(main->mnuFile->menuAction()) + 1);
+        QCOMPARE(main->mnuView->title(), QStringLiteral("Вид"));
+        QCOMPARE(main->mnuViewPresent->text(), QStringLiteral("Начать показ"));
+        QCOMPARE(main->mnuViewPresent->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(main->mnuViewPresentCurrent->text(), QStringLiteral("Показ с текущего раздела"));
+        QCOMPARE(main->mnuViewPresentCurrent->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+        QCOMPARE(main->mnuViewScreen->title(), QStringLiteral("Экран показа"));
+        // Without a document nothing starts.
+        QVERIFY(!main->mnuViewPresent->isEnabled());
+        QVERIFY(!main->mnuViewPresentCurrent->isEnabled());
+        main->startPresentation(false);
+        QVERIFY(!running());
+        // One screen: nothing to pick, the screen is that one.
+        QCOMPARE(QGuiApplication::screens().size(), 1);
+        emit main->mnuView->aboutToShow();
+        QVERIFY(!main->mnuViewScreen->isEnabled());
+        QCOMPARE(main->mnuViewScreen->actions().size(), 1);
+        QVERIFY(main->mnuViewScreen->actions()[0]->isChecked());
+        QCOMPARE(main->presentationScreen(), QGuiApplication::primaryScreen());
+    }
+
+    // F5 from the contents, Shift+F5 from the section in front (the contents when it is); F5 and
+    // Shift+F5 do nothing while a presentation runs.
+    void starting() {
+        open(sampleSections());
+        QVERIFY(main->mnuViewPresent->isEnabled());
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTest::keyClick(main.get(), Qt::Key_F5, Qt::ShiftModifier);
+        settle();
+        QVERIFY(running());
+        QCOMPARE(running()->current(), 0);
+        QVERIFY(running()->isFullScreen());
+        QCOMPARE(running()->geometry(), QGuiApplication::primaryScreen()->geometry());
+        Presentation* first = running();
+        QTest::keyClick(main.get(), Qt::Key_F5);
+        QTest::keyClick(running(), Qt::Key_F5);
+        main->startPresentation(true);
+        settle();
+        QCOMPARE(running(), first);
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(
+                     tops.cbegin(), tops.cend(),
+                     [](QWidget* w) { return qobject_cast<Presentation*>(w) && w->isVisible(); }),
+                 1);
+        running()->leave();
+        settle();
+        QVERIFY(!running());
+
+        click(labelsOf(frmArticles).at(1));
+        settle();
+        QTest::keyClick(main.get(), Qt::Key_F5, Qt::ShiftModifier);
+        settle();
+        QVERIFY(running());
+        QCOMPARE(running()->current(), screenNamed("s1"));
+        running()->leave();
+        settle();
+        QTest::keyClick(main.get(), Qt::Key_F5);
+        settle();
+        QVERIFY(running());
+        QCOMPARE(running()->current(), 0);
+        running()->leave();
+    }
+
+    // `actions` from screen `from`: keys by name (see keySpecs), "click" in the middle of the
+    // screen, "link N" on the contents entry of section N, "wheel+" / "wheel-" a notch down / up.
+    void stepping_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("blank"); // Presentation::Blank
+        const int none = 0, black = 1, white = 2;
+        for (const char* next : {"Right", "Down", "PgDn", "Space", "Enter", "N", "т"})
+            QTest::addRow("next by %s", next) << "s0" << QStringList{next} << "s0+1" << none;
+        QTest::newRow("next by a click") << "s0" << QStringList{"click"} << "s0+1" << none;
+        QTest::newRow("next by the wheel") << "s0" << QStringList{"wheel+"} << "s0+1" << none;
+        for (const char* back : {"Left", "Up", "PgUp", "Backspace", "P", "з"})
+            QTest::addRow("previous by %s", back) << "s1" << QStringList{back} << "s1-1" << none;
+        QTest::newRow("previous by the wheel") << "s2" << QStringList{"wheel-"} << "s1" << none;
+        QTest::newRow("previous from the first screen stays")
+            << "contents" << QStringList{"Left"} << "contents" << none;
+        QTest::newRow("home") << "s2" << QStringList{"Home"} << "contents" << none;
+        QTest::newRow("end") << "contents" << QStringList{"End"} << "last" << none;
+        QTest::newRow("a link") << "contents" << QStringList{"link 2"} << "s2" << none;
+        QTest::newRow("a section's number")
+            << "contents" << QStringList{"2", "Enter"} << "s1" << none;
+        QTest::newRow("two digits") << "s2" << QStringList{"1", "2", "Enter"} << "s2" << none;
+        QTest::newRow("no such section") << "s1" << QStringList{"9", "Enter"} << "s1" << none;
+        QTest::newRow("digits then another key forget the number")
+            << "contents" << QStringList{"3", "Right", "Enter"} << "s0+1" << none;
+        QTest::newRow("after the last screen: the end screen")
+            << "last" << QStringList{"Right"} << "end" << none;
+        QTest::newRow("past the end screen nothing changes")
+            << "last" << QStringList{"Right", "Space", "click"} << "end" << none;
+        QTest::newRow("back from the end screen") << "end" << QStringList{"Left"} << "last" << none;
+        QTest::newRow("B: black") << "s1" << QStringList{"B"} << "s1" << black;
+        QTest::newRow(".: black") << "s1" << QStringList{"."} << "s1" << black;
+        QTest::newRow("W: white") << "s1" << QStringList{"W"} << "s1" << white;
+        QTest::newRow("B twice: back") << "s1" << QStringList{"B", "B"} << "s1" << none;
+        QTest::newRow("W after B: back") << "s1" << QStringList{"B", "W"} << "s1" << none;
+        QTest::newRow("a step brings the screen back")
+            << "s1" << QStringList{"B", "Right"} << "s1" << none;
+        QTest::newRow("a step back brings the white screen back")
+            << "s1" << QStringList{"W", "Left"} << "s1" << none;
+        QTest::newRow("the step after it goes on")
+            << "s1" << QStringList{"B", "Right", "Right"} << "s2" << none;
+        QTest::newRow("Russian layout: и black") << "s1" << QStringList{"и"} << "s1" << black;
+        QTest::newRow("Russian layout: ю black") << "s1" << QStringList{"ю"} << "s1" << black;
+        QTest::newRow("Russian layout: ц white") << "s1" << QStringList{"ц"} << "s1" << white;
+        QTest::newRow("Russian layout with Shift: Ц white")
+            << "s1" << QStringList{"Shift+ц"} << "s1" << white;
+        QTest::newRow("Russian layout: ц again, back")
+            << "s1" << QStringList{"ц", "ц"} << "s1" << none;
+    }
+    void stepping() {
+        QFETCH(QString, from);
+        QFETCH(QStringList, actions);
+        QFETCH(QString, shown);
+        QFETCH(int, blank);
+        fillModel(sampleSections(), {makeJpeg(320, 240, Qt::darkGreen)});
+        CurrentDocumentPath = folder.path(QStringLiteral("show.qorlix"));
+        main = StartViewer({});
+        main->BuildContents();
+        Presentation* show = start();
+        QVERIFY(show);
+        QVERIFY2(running()->plan().firstScreen(1) - running()->plan().firstScreen(0) >= 2,
+                 "the first section is longer than a screen");
+        show->goTo(screenNamed(from));
+        for (const QString& action : actions) {
+            if (action == QLatin1String("click")) {
+                QTest::mouseClick(show, Qt::LeftButton, {}, show->rect().center());
+            } else if (action.startsWith(QLatin1String("link "))) {
+                const QList<std::pair<QRect, qsizetype>> links = show->links();
+                const qsizetype section = action.mid(5).toInt();
+                const auto link = std::find_if(links.cbegin(), links.cend(),
+                                               [&](const auto& l) { return l.second == section; });
+                QVERIFY(link != links.cend());
+                QTest::mouseClick(show, Qt::LeftButton, {}, link->first.center());
+            } else if (action.startsWith(QLatin1String("wheel"))) {
+                sendWheel(show, action.endsWith(u'+') ? -120 : 120);
+            } else {
+                QVERIFY2(keySpecs().contains(action), qPrintable(action));
+                sendKey(show, keySpecs()[action]);
+            }
+        }
+        QCOMPARE(show->current(), screenNamed(shown));
+        QCOMPARE(int(show->blank()), blank);
+        // The screen shown is the one the plan places there.
+        const QImage grabbed = show->grab().toImage();
+        const QColor centre = grabbed.pixelColor(grabbed.rect().center());
+        if (blank == 1)
+            QCOMPARE(centre, QColor(Qt::black));
+        else if (blank == 2)
+            QCOMPARE(centre, QColor(Qt::white));
+        else if (show->current() == show->count())
+            QCOMPARE(show->texts(),
+                     QStringList{QStringLiteral("Конец показа. Нажмите Esc, чтобы выйти.")});
+        else if (show->current() == screenNamed("s2"))
+            QCOMPARE(show->texts(),
+                     (QStringList{QStringLiteral("Третий"), QStringLiteral("Подпись")}));
+        show->leave();
+    }
+
+    // Escape leaves; the viewer shows the section last presented, bringing its tab to the front or
+    // opening it as its contents row does.
+    void leaving_data() {
+        QTest::addColumn<bool>("openBefore"); // the section's page already open
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("tab"); // the title of the tab in front afterwards
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("contents") << false << "contents"
+                                  << "Оглавление" << 1;
+        QTest::newRow("section opened") << false << "s1"
+                                        << "Второй" << 2;
+        QTest::newRow("section's tab brought back") << true << "s1"
+                                                    << "Второй" << 3;
+        QTest::newRow("end screen: the last section") << false << "end"
+                                                      << "Третий" << 2;
+    }
+    void leaving() {
+        QFETCH(bool, openBefore);
+        QFETCH(QString, last);
+        QFETCH(QString, tab);
+        QFETCH(int, tabs);
+        open(sampleSections(), {makeJpeg(320, 240, Qt::darkGreen)});
+        if (openBefore) {
+            click(labelsOf(frmArticles).at(1));
+            click(labelsOf(frmArticles).at(0));
+            settle();
+        }
+        Presentation* show = start();
+        QSignalSpy finished(show, &Presentation::finished);
+        show->goTo(screenNamed(last));
+        sendKey(show, {Qt::Key_Escape, "\x1b", 9});
+        settle();
+        QVERIFY(!running());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(tabTitles().size(), tabs);
+        QCOMPARE(main->TabControl->tabText(main->TabControl->currentIndex()), tab);
+    }
+
+    // While one screen is shown its neighbours are made on the worker; a step to one shows it
+    // without making anything, and keeps no more than three screens.
+    void preparedAhead() {
+        open(sampleSections(), {makeJpeg(3000, 2000, Qt::darkGreen)});
+        Presentation* show = start();
+        show->goTo(screenNamed("s1"));
+        settle(); // painted, then the neighbours are prepared
+        show->waitForWorker();
+        QVERIFY(show->isPrepared(screenNamed("s2")));
+        QVERIFY(show->isPrepared(screenNamed("last")));
+        QVERIFY(show->isPrepared(screenNamed("s1-1")));
+        show->step(1);
+        QVERIFY(show->isPrepared(screenNamed("s1")));
+        settle();
+        show->waitForWorker();
+        QVERIFY(!show->isPrepared(screenNamed("s1") - 1)); // forgotten
+        show->leave();
+    }
+
+    // The screen's texts are its accessible description; a step changes the name and the
+    // description, which is what tells a screen reader. The object has the focus.
+    void accessibleScreen() {
+        open(sampleSections(), {makeJpeg(320, 240, Qt::darkGreen)});
+        Presentation* show = start();
+        QCOMPARE(QApplication::focusWidget(), show);
+        QCOMPARE(show->accessibleDescription(), QStringLiteral("show\nПервый\nВторой\nТретий"));
+        QCOMPARE(show->accessibleName(), QStringLiteral("Экран 1 из %1").arg(show->count()));
+        // The events that carry the change need a platform's accessibility: the end-to-end test
+        // hears them.
+        show->goTo(screenNamed("s1"));
+        QCOMPARE(show->accessibleName(),
+                 QStringLiteral("Экран %1 из %2").arg(screenNamed("s1") + 1).arg(show->count()));
+        QCOMPARE(show->accessibleDescription(), QStringLiteral("Второй\nЗаголовок\nТекст"));
+        show->leave();
+    }
+
+    // The hint goes after three seconds; the pointer hides after two without movement and comes
+    // back when moved.
+    void hintAndPointer() {
+        open(sampleSections());
+        Presentation* show = start();
+        QVERIFY(show->hintShown());
+        QVERIFY(!show->pointerHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(show->pointerHidden(), 4000);
+        QVERIFY(show->hintShown());
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), show->mapToGlobal(QPointF(10, 10)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(show, &move);
+        QVERIFY(!show->pointerHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!show->hintShown(), 4000);
+        show->leave();
+    }
+};
+
+QTEST_MAIN(TestPresentation)
+#include "tst_presentation.moc"

@@ -1,0 +1,321 @@
+#include "presentation.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+namespace qorlith {
+
+namespace {
+
+// The end screen's text and the hint shown for a while after the start.
+const char* const kEndText = "Конец показа. Нажмите Esc, чтобы выйти.";
+const char* const kHintText = "Далее: → или Пробел · Назад: ← · Выход: Esc";
+
+struct LetterKey {
+    PresentationKey action;
+    quint32 x11Code; // the key's code on X11 (evdev + 8)
+    int latin;       // Qt key the Latin layout gives
+    int russian;     // Qt key the Russian layout gives on the same key
+};
+
+constexpr LetterKey kLetterKeys[] = {
+    {PresentationKey::Next, 57, Qt::Key_N, 0x0422},       // N, т
+    {PresentationKey::Previous, 33, Qt::Key_P, 0x0417},   // P, з
+    {PresentationKey::Black, 56, Qt::Key_B, 0x0418},      // B, и
+    {PresentationKey::Black, 60, Qt::Key_Period, 0x042E}, // ".", ю
+    {PresentationKey::White, 25, Qt::Key_W, 0x0426},      // W, ц
+};
+
+bool x11Codes() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+} // namespace
+
+PresentationKey presentationKey(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        return PresentationKey::Next;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+    case Qt::Key_Backspace:
+        return PresentationKey::Previous;
+    case Qt::Key_Home:
+        return PresentationKey::First;
+    case Qt::Key_End:
+        return PresentationKey::Last;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return PresentationKey::Enter;
+    case Qt::Key_Escape:
+        return PresentationKey::Leave;
+    default:
+        break;
+    }
+    if (event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9)
+        return PresentationKey::Digit;
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return PresentationKey::None;
+    const QString text = event.text().toUpper();
+    const int character = text.size() == 1 ? text[0].unicode() : 0;
+    for (const LetterKey& k : kLetterKeys) {
+        if ((x11Codes() && event.nativeScanCode() == k.x11Code) || event.key() == k.latin ||
+            event.key() == k.russian || character == k.latin || character == k.russian)
+            return k.action;
+    }
+    return PresentationKey::None;
+}
+
+Presentation::Presentation(const DocumentModel& doc, const QString& title, QScreen* screen,
+                           qsizetype section)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setWindowTitle(title);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    setGeometry(area);
+    if (screen)
+        setScreen(screen);
+    screens_ = std::make_unique<ScreenPreparer>(doc, title, area.size(), ratio);
+    current_ = qMax(0, plan().firstScreen(section));
+    hintTimer_.setSingleShot(true);
+    connect(&hintTimer_, &QTimer::timeout, this, [this] {
+        hintShown_ = false;
+        update();
+    });
+    hintTimer_.start(kHintMs);
+    pointerTimer_.setSingleShot(true);
+    connect(&pointerTimer_, &QTimer::timeout, this, [this] { setCursor(Qt::BlankCursor); });
+    pointerTimer_.start(kPointerIdleMs);
+    showScreen();
+}
+
+Presentation::~Presentation() = default;
+
+bool Presentation::pointerHidden() const {
+    return testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::BlankCursor;
+}
+
+QStringList Presentation::texts() const {
+    if (current_ >= count())
+        return {QString::fromUtf8(kEndText)};
+    return shown_.texts;
+}
+
+QList<std::pair<QRect, qsizetype>> Presentation::links() const {
+    QList<std::pair<QRect, qsizetype>> shown;
+    const qreal ratio = shown_.image.devicePixelRatio();
+    for (const auto& [area, section] : shown_.links)
+        shown.append({QRectF(QPointF(area.topLeft()) / ratio, QSizeF(area.size()) / ratio).toRect(),
+                      section});
+    return shown;
+}
+
+void Presentation::goTo(int number) {
+    typed_.clear();
+    // Any step brings a blanked screen back, the one that was blanked: the audience sees again
+    // what it saw before going on.
+    if (blank_ != Blank::None) {
+        blank_ = Blank::None;
+        update();
+        return;
+    }
+    const int target = qBound(0, number, count());
+    if (target == current_)
+        return;
+    current_ = target;
+    showScreen();
+}
+
+void Presentation::step(int by) {
+    goTo(current_ + by);
+}
+
+void Presentation::showScreen() {
+    if (current_ < count()) {
+        shown_ = screens_->show(current_);
+        lastSection_ = shown_.section;
+        // The step's painting goes first; then the worker makes the neighbours.
+        if (isVisible())
+            prepareDue_ = true;
+        else
+            screens_->prepareAround(current_);
+    } else {
+        shown_ = PreparedScreen();
+        // The end screen comes after the last section.
+        lastSection_ = plan().sections() - 1;
+    }
+    // Made known to screen readers: the name and description of the focused object change.
+    const QStringList shownTexts = texts();
+    setAccessibleName(current_ < count()
+                          ? QStringLiteral("Экран %1 из %2").arg(current_ + 1).arg(count())
+                          : QString::fromUtf8(kEndText));
+    setAccessibleDescription(shownTexts.join(QLatin1Char('\n')));
+    for (const QAccessible::Event change :
+         {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+        QAccessibleEvent event(this, change);
+        QAccessible::updateAccessibility(&event);
+    }
+    update();
+}
+
+void Presentation::setBlank(Blank blank) {
+    blank_ = blank_ == Blank::None ? blank : Blank::None;
+    update();
+}
+
+void Presentation::leave() {
+    if (left_)
+        return;
+    left_ = true;
+    emit finished(lastSection_);
+    close();
+}
+
+void Presentation::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (blank_ != Blank::None) {
+        painter.fillRect(rect(), blank_ == Blank::Black ? Qt::black : Qt::white);
+    } else if (current_ >= count() || shown_.image.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        if (current_ >= count()) {
+            QFont font = painter.font();
+            font.setPixelSize(qMax(8, height() / 30));
+            painter.setFont(font);
+            painter.setPen(QColor(200, 200, 200));
+            painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                             QString::fromUtf8(kEndText));
+        }
+    } else {
+        painter.drawImage(QPoint(0, 0), shown_.image);
+    }
+    if (hintShown_) {
+        QFont font = painter.font();
+        font.setPixelSize(qMax(8, height() / 40));
+        painter.setFont(font);
+        const QString hint = QString::fromUtf8(kHintText);
+        const QFontMetrics metrics(font);
+        const int pad = metrics.height() / 2;
+        QRect box(QPoint(0, 0), QSize(qMin(width(), metrics.horizontalAdvance(hint) + 2 * pad),
+                                      metrics.height() + pad));
+        box.moveCenter(QPoint(width() / 2, height() - box.height()));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 150));
+        painter.drawRoundedRect(box, pad / 2.0, pad / 2.0);
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, hint);
+    }
+    if (prepareDue_) {
+        prepareDue_ = false;
+        QMetaObject::invokeMethod(
+            this, [this, shown = current_] { screens_->prepareAround(shown); },
+            Qt::QueuedConnection);
+    }
+}
+
+void Presentation::keyPressEvent(QKeyEvent* event) {
+    const PresentationKey key = presentationKey(*event);
+    if (key != PresentationKey::Digit && key != PresentationKey::Enter)
+        typed_.clear();
+    switch (key) {
+    case PresentationKey::Next:
+        step(1);
+        break;
+    case PresentationKey::Previous:
+        step(-1);
+        break;
+    case PresentationKey::First:
+        goTo(0);
+        break;
+    case PresentationKey::Last:
+        goTo(count() - 1);
+        break;
+    case PresentationKey::Black:
+        setBlank(Blank::Black);
+        break;
+    case PresentationKey::White:
+        setBlank(Blank::White);
+        break;
+    case PresentationKey::Digit:
+        typed_ += QChar(u'0' + (event->key() - Qt::Key_0));
+        break;
+    case PresentationKey::Enter:
+        if (typed_.isEmpty()) {
+            step(1);
+        } else {
+            const int first = plan().firstScreen(typed_.toLongLong() - 1);
+            typed_.clear();
+            if (first >= 0)
+                goTo(first);
+        }
+        break;
+    case PresentationKey::Leave:
+        leave();
+        break;
+    case PresentationKey::None:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void Presentation::mousePressEvent(QMouseEvent* event) {
+    pointerMoved();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (blank_ == Blank::None && current_ < count()) {
+        const QPoint at = (event->position() * shown_.image.devicePixelRatio()).toPoint();
+        for (const auto& [area, section] : shown_.links) {
+            if (area.contains(at)) {
+                goTo(plan().firstScreen(section));
+                return;
+            }
+        }
+    }
+    step(1);
+}
+
+void Presentation::mouseMoveEvent(QMouseEvent*) {
+    pointerMoved();
+}
+
+void Presentation::pointerMoved() {
+    if (pointerHidden())
+        unsetCursor();
+    pointerTimer_.start(kPointerIdleMs);
+}
+
+void Presentation::wheelEvent(QWheelEvent* event) {
+    wheel_ += event->angleDelta().y();
+    // One step for each notch of a wheel, or each notch's worth of a touchpad's turn.
+    while (qAbs(wheel_) >= 120) {
+        const int by = wheel_ > 0 ? -1 : 1;
+        wheel_ += by * 120;
+        step(by);
+    }
+    event->accept();
+}
+
+void Presentation::closeEvent(QCloseEvent* event) {
+    if (!left_) {
+        left_ = true;
+        emit finished(lastSection_);
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace qorlith
