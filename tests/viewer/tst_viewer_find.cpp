@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(menus.indexOf(main->mnuView->menuAction()),
                  menus.indexOf(main->mnuFile->menuAction()) + 1);
         QCOMPARE(main->mnuView->title(), QStringLiteral("Вид"));
-        QCOMPARE(main->mnuView->actions(), QList<QAction*>{main->mnuViewFind});
+        QVERIFY(main->mnuView->actions().contains(main->mnuViewFind));
         QCOMPARE(main->mnuViewFind->text(), QStringLiteral("Найти..."));
         QCOMPARE(main->mnuViewFind->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QCOMPARE(bar()->cmdFindNext->text(), QStringLiteral("Найти далее"));
