@@ -58,18 +58,25 @@ ParseStatus readDocumentHead(DocCursor& in, qint32& sectionCount, qint32& pictur
     return ParseStatus::Ok;
 }
 
-bool readSections(DocCursor& in, qint32 sectionCount, qint32 pictureCount, DocumentModel& doc) {
+bool readSections(DocCursor& in, qint32 sectionCount, qint32 pictureCount, DocumentModel& doc,
+                  SectionTexts texts) {
+    const auto text = [&]() -> DocText {
+        if (texts == SectionTexts::Keep)
+            return in.text();
+        in.skipText();
+        return {};
+    };
     doc.SectionTitles.reserve(sectionCount);
     doc.SectionItems.reserve(sectionCount);
     for (qint32 j = 0; j < sectionCount && in.ok(); ++j) {
-        doc.SectionTitles.append(in.text());
+        doc.SectionTitles.append(text());
         const qint32 itemCount = in.count(kMinItem);
         QList<DocumentItem> items;
         items.reserve(itemCount);
         for (qint32 n = 0; n < itemCount && in.ok(); ++n) {
             DocumentItem item;
             item.kind = in.sized();
-            item.caption = in.text();
+            item.caption = text();
             if (item.kind == ikPicture) {
                 item.pictureRef = in.sized();
                 if (item.pictureRef < 0 || item.pictureRef >= pictureCount)

@@ -54,6 +54,12 @@ public:
     }
     // A coded string: the count word, then the character words.
     DocText text();
+    // Moves past a coded string without reading its characters.
+    void skipText() {
+        const qint32 count = word();
+        if (ok_ && count > 0)
+            skip(4 * qint64(count));
+    }
     // A count of records of at least `minBytes` each: below zero, or more than the bytes left
     // could hold, breaks the file.
     qint32 count(qint64 minBytes) {
@@ -86,9 +92,13 @@ private:
 
 // The signature and the two counts. Ok leaves the cursor at the first section record.
 ParseStatus readDocumentHead(DocCursor& in, qint32& sectionCount, qint32& pictureCount);
+// Whether reading the section records keeps the titles and captions, or leaves them empty (for a
+// reader that needs only the items' kinds and picture references).
+enum class SectionTexts { Keep, Skip };
 // The section records into `doc` (titles and items). False when the file breaks off or a picture
 // reference lies outside the stored pictures; the cursor then stands at the first picture record.
-bool readSections(DocCursor& in, qint32 sectionCount, qint32 pictureCount, DocumentModel& doc);
+bool readSections(DocCursor& in, qint32 sectionCount, qint32 pictureCount, DocumentModel& doc,
+                  SectionTexts texts = SectionTexts::Keep);
 // One picture record: its data's length and where that data begins in the file; the cursor moves
 // past the data without reading it. False when the record breaks the file.
 bool readPictureRecord(DocCursor& in, qint64& dataPos, qint32& length);

@@ -3,7 +3,6 @@
 // to show or cannot be read; with 2 on a wrong command line. Needs no display.
 #include "thumbnail.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <cstdio>
@@ -34,10 +33,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", argv[3], qPrintable(why));
         return 1;
     }
-    // Written beside OUTPUT and renamed over it, so a reader never sees half a PNG.
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) || !thumbnail.save(&file, "PNG") || !file.commit()) {
-        std::fprintf(stderr, "%s: %s\n", argv[4], qPrintable(file.errorString()));
+    if (!qorlith::writePngAtomically(thumbnail, output, &why)) {
+        std::fprintf(stderr, "%s: %s\n", argv[4], qPrintable(why));
         return 1;
     }
     return 0;

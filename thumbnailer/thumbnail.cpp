@@ -5,6 +5,7 @@
 #include "picture.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QTransform>
 
 #include <algorithm>
@@ -75,7 +76,8 @@ QByteArray readFirstPicture(const QString& path, QString* why) {
     if (head == ParseStatus::NotDocument)
         return failed(why, QStringLiteral("not a document"));
     DocumentModel sections;
-    if (head != ParseStatus::Ok || !readSections(in, sectionCount, pictureCount, sections))
+    if (head != ParseStatus::Ok ||
+        !readSections(in, sectionCount, pictureCount, sections, SectionTexts::Skip))
         return failed(why, QStringLiteral("the document is broken"));
     if (pictureCount == 0)
         return failed(why, QStringLiteral("the document holds no picture"));
@@ -152,6 +154,18 @@ QImage documentThumbnail(const QString& path, int size, QString* why) {
             *why = error.message();
         return {};
     }
+}
+
+bool writePngAtomically(const QImage& image, const QString& path, QString* why) {
+    // Light compression: the default level takes ten times as long for a fifth fewer bytes, and
+    // file managers keep thumbnails small anyway.
+    constexpr int kPngQuality = 80;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && image.save(&file, "PNG", kPngQuality) && file.commit())
+        return true;
+    if (why)
+        *why = file.errorString();
+    return false;
 }
 
 } // namespace qorlith

@@ -21,4 +21,8 @@ QImage uprightThumbnail(const Picture& picture, int size);
 // Both of the above: the document's thumbnail, null (and `why` set) when it has none.
 QImage documentThumbnail(const QString& path, int size, QString* why = nullptr);
 
+// Writes the image as a PNG to a temporary file beside `path` and renames it over `path`, so a
+// reader never sees half a PNG. False, with the reason in `why`, when it cannot.
+bool writePngAtomically(const QImage& image, const QString& path, QString* why = nullptr);
+
 } // namespace qorlith
