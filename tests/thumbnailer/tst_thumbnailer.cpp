@@ -101,7 +101,7 @@ void TestThumbnailer::thumbnail_data() {
     QTest::newRow("only an empty picture")
         << documentFile({"A"}, {{picture(0)}}, {QByteArray()}) << 32 << QSize() << QColor();
     QTest::newRow("not a document")
-        << QByteArray("\x89PNG\r\n\x1a\n not a document at all, long enough to be read", 58) << 32
+        << QByteArray("\x89PNG\r\n\x1a\n not a document at all, long enough to be read") << 32
         << QSize() << QColor();
     QTest::newRow("empty file") << QByteArray() << 32 << QSize() << QColor();
     const QByteArray whole = documentFile({"A"}, {{picture(0)}}, {red});
