@@ -84,7 +84,14 @@ id qorlithcheck >/dev/null 2>&1 || $SUDO useradd -m qorlithcheck
 runtime=$work/runtime
 mkdir -p "$runtime" && chown qorlithcheck "$runtime" && chmod 700 "$runtime"
 cp tests/e2e/with-xvfb.sh "$work/"
-as_user qorlithcheck -- env HOME=/home/qorlithcheck XDG_RUNTIME_DIR="$runtime" QORLITH_NO_RECENT=1 \
+# A system made in a private temporary folder (a chroot) may keep that folder's mode on its root,
+# closed to other users; opened for this check as every system has it, and closed again after.
+root_mode=$(stat -c %a /)
+if [ $((8#$root_mode & 1)) -eq 0 ]; then
+    echo "      / is closed to other users here (mode $root_mode): opened for the Preview check"
+    $SUDO chmod o+x /
+fi
+(cd "$work" && as_user qorlithcheck -- env HOME=/home/qorlithcheck XDG_RUNTIME_DIR="$runtime" QORLITH_NO_RECENT=1 \
     "$work/with-xvfb.sh" bash -c '
         qorlithStudio "$1" >/dev/null 2>&1 &
         designer=$!
@@ -102,7 +109,8 @@ as_user qorlithcheck -- env HOME=/home/qorlithcheck XDG_RUNTIME_DIR="$runtime" Q
         pgrep -a -u qorlithcheck -x qorlithShow || true
         pkill -u qorlithcheck -x qorlithShow || true
         kill "$designer"
-        wait "$designer" 2>/dev/null || true' _ "$work/sample.qorlix" || true
+        wait "$designer" 2>/dev/null || true' _ "$work/sample.qorlix") || true
+$SUDO chmod "$root_mode" /
 check "Preview wrote its copy into \$XDG_RUNTIME_DIR/qorlith" test -s "$runtime/qorlith/tmp"
 check "Preview wrote nothing into the installed Data folder" test ! -e /usr/lib/qorlith/Data/tmp
 
