@@ -3,6 +3,7 @@
 // to show or cannot be read; with 2 on a wrong command line. Needs no display.
 #include "thumbnail.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
     const QString input = QString::fromLocal8Bit(argv[3]);
     const QString output = QString::fromLocal8Bit(argv[4]);
 
+    // PNG is built into the toolkit: no plugin folder is searched, which would cost more than the
+    // thumbnail itself and load code the thumbnailer does not need.
+    QCoreApplication::setLibraryPaths({});
     QString why;
     const QImage thumbnail = qorlith::documentThumbnail(input, size, &why);
     if (thumbnail.isNull()) {
