@@ -36,7 +36,7 @@ cmake --preset release -B build/package -DQORLITH_BENCH=OFF >/dev/null
 cmake --build build/package --target package -j "$(nproc)" >/dev/null
 deb=$(ls build/package/qorlith_*_*.deb)
 echo "$deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 
 echo "== lintian"
 lintian_out=$(lintian --info "$deb" 2>&1 || true)
