@@ -1,5 +1,7 @@
 #include "coreUnit.h"
 
+#include "docreader.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +18,6 @@ QString& CurrentDocumentPath = Document.CurrentDocumentPath;
 namespace {
 
 const char kSignature[] = "qorlithShow";
-constexpr qint32 kSignatureLength = 11;
-constexpr qsizetype kSignatureBytes = 4 + 4 * kSignatureLength;
 
 std::function<void()>& notDocumentReporter() {
     static std::function<void()> report;
@@ -38,14 +38,6 @@ void appendCharWords(QByteArray& out, const DocText& text) {
         dst[4 * i] = text[i];
 }
 
-DocText charWordsToText(const char* words, qint32 count) {
-    DocText text(count, Qt::Uninitialized);
-    char* dst = text.data();
-    for (qint32 i = 0; i < count; ++i)
-        dst[i] = words[4 * qsizetype(i)];
-    return text;
-}
-
 void appendWord(QByteArray& out, qint32 value) {
     char bytes[4];
     qToLittleEndian(value, bytes);
@@ -61,64 +53,6 @@ void appendText(QByteArray& out, const DocText& text) {
     appendWord(out, qint32(text.size()));
     appendCharWords(out, text);
 }
-
-// Bounds-checked reading of a file image; every read either succeeds whole or marks the cursor bad.
-class Cursor {
-public:
-    Cursor(const char* data, qsizetype size) : data_(data), size_(size) {}
-    qsizetype left() const { return size_ - pos_; }
-    qsizetype pos() const { return pos_; }
-    bool ok() const { return ok_; }
-    void fail() { ok_ = false; }
-
-    qint32 word() {
-        if (!ok_ || left() < 4) {
-            ok_ = false;
-            return 0;
-        }
-        const qint32 v = qFromLittleEndian<qint32>(data_ + pos_);
-        pos_ += 4;
-        return v;
-    }
-    qint32 sized() {
-        word(); // the size field is not looked at
-        return word();
-    }
-    DocText text() {
-        const qint32 count = word();
-        if (!ok_ || count <= 0)
-            return {};
-        if (qint64(count) * 4 > left()) {
-            ok_ = false;
-            return {};
-        }
-        DocText t = charWordsToText(data_ + pos_, count);
-        pos_ += 4 * qsizetype(count);
-        return t;
-    }
-    // A count of records of at least `minBytes` each: below zero, or more than the bytes left
-    // could hold, breaks the file.
-    qint32 count(qint64 minBytes) {
-        const qint32 n = sized();
-        if (!ok_ || n < 0 || qint64(n) * minBytes > left()) {
-            ok_ = false;
-            return 0;
-        }
-        return n;
-    }
-    void skip(qsizetype n) { pos_ += n; }
-
-private:
-    const char* data_;
-    qsizetype size_;
-    qsizetype pos_ = 0;
-    bool ok_ = true;
-};
-
-// Smallest sizes of records, used to reject counts that the file cannot hold.
-constexpr qint64 kMinSection = 4 + 8;
-constexpr qint64 kMinItem = 8 + 4;
-constexpr qint64 kMinPicture = 4;
 
 } // namespace
 
@@ -137,7 +71,7 @@ DocText ReadCodedString(QIODevice& stream, qint32 count) {
         const qint32 want = qMin(kPieceWords, count - qint32(text.size()));
         const QByteArray words = stream.read(qint64(want) * 4);
         const qint32 got = qint32(words.size() / 4);
-        text += charWordsToText(words.constData(), got);
+        text += qorlith::charWordsToText(words.constData(), got);
         if (got < want)
             break;
     }
@@ -166,56 +100,29 @@ QString templatePath() {
 
 ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, DocumentModel& out,
                           UnreadablePictures unreadable) {
-    const qsizetype size = qsizetype(file->size());
-    Cursor in(file->data(), size);
-    if (size < kSignatureBytes || in.word() != kSignatureLength)
-        return ParseStatus::NotDocument;
-    in.skip(-4);
-    if (in.text() != DocText(kSignature))
-        return ParseStatus::NotDocument;
-
+    DocCursor in(file->data(), qint64(file->size()));
+    qint32 sectionCount = 0, pictureCount = 0;
+    const ParseStatus head = readDocumentHead(in, sectionCount, pictureCount);
+    if (head != ParseStatus::Ok)
+        return head;
     DocumentModel doc;
-    const qint32 sectionCount = in.count(kMinSection);
-    const qint32 pictureCount = in.count(kMinPicture);
-    if (!in.ok() ||
-        qint64(sectionCount) * kMinSection + qint64(pictureCount) * kMinPicture > in.left())
-        return ParseStatus::Broken;
-    doc.SectionTitles.reserve(sectionCount);
-    doc.SectionItems.reserve(sectionCount);
-    for (qint32 j = 0; j < sectionCount && in.ok(); ++j) {
-        doc.SectionTitles.append(in.text());
-        const qint32 itemCount = in.count(kMinItem);
-        QList<DocumentItem> items;
-        items.reserve(itemCount);
-        for (qint32 n = 0; n < itemCount && in.ok(); ++n) {
-            DocumentItem item;
-            item.kind = in.sized();
-            item.caption = in.text();
-            if (item.kind == ikPicture) {
-                item.pictureRef = in.sized();
-                if (item.pictureRef < 0 || item.pictureRef >= pictureCount)
-                    in.fail();
-            }
-            items.append(std::move(item));
-        }
-        doc.SectionItems.append(std::move(items));
-    }
-    if (!in.ok())
+    if (!readSections(in, sectionCount, pictureCount, doc))
         return ParseStatus::Broken;
 
     doc.Pictures.reserve(pictureCount);
     doc.PictureInUse.reserve(pictureCount);
     bool templateChecked = false;
     for (qint32 k = 0; k < pictureCount; ++k) {
-        const qint32 length = in.word();
-        if (!in.ok() || length < 0 || length > in.left())
+        qint64 dataPos = 0;
+        qint32 length = 0;
+        if (!readPictureRecord(in, dataPos, length))
             return ParseStatus::Broken;
         // Every stored picture starts from the template, so a document with pictures needs it.
         if (!templateChecked) {
             Picture::fromFile(templatePath());
             templateChecked = true;
         }
-        const SharedBytes data(file, std::size_t(in.pos()), std::size_t(length));
+        const SharedBytes data(file, std::size_t(dataPos), std::size_t(length));
         try {
             doc.Pictures.append(Picture::fromJpeg(data));
             doc.PictureInUse.append(true);
@@ -225,7 +132,6 @@ ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, Documen
             doc.Pictures.append(Picture());
             doc.PictureInUse.append(false);
         }
-        in.skip(length);
     }
     out = std::move(doc);
     return ParseStatus::Ok;

@@ -159,7 +159,7 @@ void TfrmDesign::recordOpened(const QString& path, bool loaded) {
 void TfrmDesign::cmdFileRunClick() {
     // The preview copy is written as it is, never counted as a document opened or saved.
     const DocumentPathKept kept;
-    const QString previewPath = qorlith::previewCopyPath();
+    const QString previewPath = qorlith::makePreviewCopyPath();
     QString keptBackup;
     if (SaveDocument(previewPath, &keptBackup))
         qorlith::interaction().startDetached(viewerProgram(), {previewPath});

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -116,6 +117,25 @@ QByteArray mimePackage(const QString& extension) {
     return text.toUtf8();
 }
 
+// `argument` single-quoted for the shell where it holds anything but plain path characters.
+QString shellQuoted(const QString& argument) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    if (plain.match(argument).hasMatch())
+        return argument;
+    QString quoted = argument;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+bool underAny(const QString& path, const QStringList& roots) {
+    for (const QString& root : roots) {
+        const QString folder = QDir::cleanPath(root);
+        if (path.startsWith(folder + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 void runTool(const QString& tool, const QString& folder) {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty() || !QFileInfo(folder).isDir())
@@ -170,6 +190,8 @@ bool XdgClassesRootWriter::writeHandler(const QString& verb, const QString& comm
         return false;
     // Open is the type's default action; any other verb offers the program among its handlers.
     const bool makeDefault = verb.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0;
+    if (makeDefault && !writeThumbnailer(program))
+        return false;
     const QString list = folders_.configHome + QLatin1String("/mimeapps.list");
     const std::optional<QByteArray> current = readIfExists(list);
     return current &&
@@ -184,6 +206,17 @@ bool XdgClassesRootWriter::writeIcon() {
                                    QLatin1String("/icons/hicolor/32x32/mimetypes/") + iconName() +
                                    QLatin1String(".png"),
                                iconPng_);
+}
+
+bool XdgClassesRootWriter::writeThumbnailer(const QString& viewer) {
+    const QString program =
+        QFileInfo(QFileInfo(viewer).dir().filePath(QStringLiteral("qorlith-thumbnailer")))
+            .canonicalFilePath();
+    if (program.isEmpty() || !underAny(program, folders_.sandboxRoots))
+        return true; // nothing a file manager could run
+    return writeFileAtomically(folders_.dataHome +
+                                   QLatin1String("/thumbnailers/qorlix.thumbnailer"),
+                               thumbnailerEntry(program));
 }
 
 void XdgClassesRootWriter::refresh() {
@@ -202,6 +235,15 @@ QString quoteExecArgument(const QString& argument) {
     }
     quoted += QLatin1Char('"');
     return escapeString(quoted).replace(QLatin1Char('%'), QLatin1String("%%"));
+}
+
+QByteArray thumbnailerEntry(const QString& program) {
+    const QString exec = shellQuoted(program).replace(QLatin1Char('%'), QLatin1String("%%"));
+    const QString text = QLatin1String("[Thumbnailer Entry]\nTryExec=") + escapeString(program) +
+                         QLatin1String("\nExec=") + escapeString(exec) +
+                         QLatin1String(" -s %s %i %o\nMimeType=") + QLatin1String(kMimeType) +
+                         QLatin1String(";\n");
+    return text.toUtf8();
 }
 
 namespace {

@@ -6,10 +6,13 @@
 //   ProgID\shell\<verb>\command     a desktop entry for the program, added to the type's handlers
 //   ProgID\DefaultIcon              the viewer's icon in the hicolor theme, under the type's icon
 //   name
+// With the Open command comes the thumbnailer entry for the qorlith-thumbnailer beside the viewer,
+// where file managers' thumbnail sandboxes can see it.
 #include "registration.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace qorlith::reg {
 
@@ -19,6 +22,9 @@ inline constexpr char kMimeType[] = "application/x-qorlith";
 struct XdgFolders {
     QString dataHome;   // $XDG_DATA_HOME, by default ~/.local/share
     QString configHome; // $XDG_CONFIG_HOME, by default ~/.config
+    // The folders a file manager's thumbnail sandbox shows (GNOME's binds only system folders): a
+    // thumbnailer elsewhere would be registered and never run.
+    QStringList sandboxRoots = {QStringLiteral("/usr"), QStringLiteral("/opt")};
     static XdgFolders fromEnvironment();
 };
 
@@ -34,6 +40,7 @@ private:
     bool writeMimePackage(const QString& extension);
     bool writeHandler(const QString& verb, const QString& command);
     bool writeIcon();
+    bool writeThumbnailer(const QString& viewer);
 
     XdgFolders folders_;
     QByteArray iconPng_;
@@ -43,6 +50,10 @@ private:
 // double quotes with '"', '`', '$' and '\' escaped, the string escapes applied on top, and '%'
 // doubled.
 QString quoteExecArgument(const QString& argument);
+
+// The thumbnailer entry for `program`: its Exec line with the program quoted for the shell-like
+// parsing file managers apply after filling in the fields.
+QByteArray thumbnailerEntry(const QString& program);
 
 // `mimeApps` (a mimeapps.list) with `desktopId` set as the default application of `mimeType`
 // (`makeDefault`) or added to its associations; every other entry is kept as it was.

@@ -10,6 +10,7 @@ packages=(
     xvfb xauth x11-utils imagemagick
     dbus-daemon at-spi2-core python3-gi python3-pyatspi
     shared-mime-info desktop-file-utils libglib2.0-bin xdg-utils libfile-mimeinfo-perl
+    bubblewrap lintian fakeroot dpkg-dev
     g++-mingw-w64-x86-64 wine64
 )
 missing=()

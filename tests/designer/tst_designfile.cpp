@@ -4,6 +4,7 @@
 #include "faultywrite.h"
 
 #include <QToolButton>
+#include <unistd.h>
 
 using namespace qorlith;
 using namespace qorlith::test;
@@ -428,6 +429,48 @@ private slots:
         QVERIFY(script.callsOf(Recorded::Start).isEmpty());
         QVERIFY(CurrentDocumentPath.isEmpty());
         QCOMPARE(frmDesign->windowTitle(), QStringLiteral("Qorlith Studio -  *"));
+    }
+
+    // Where the data folder cannot be written (an installed suite), the copy goes to the suite's
+    // folder of the runtime folder, else of the cache folder, made private to the user.
+    void previewElsewhere_data() {
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("runtime folder") << true;
+        QTest::newRow("no runtime folder: cache folder") << false;
+    }
+    void previewElsewhere() {
+        QFETCH(bool, runtimeFolder);
+        if (geteuid() == 0)
+            QSKIP("root may write any folder (scripts/package-check.sh previews from the installed "
+                  "suite as another user)");
+        const QString data = QFileInfo(templatePath()).absolutePath();
+        const QString run = path(QStringLiteral("run")), cache = path(QStringLiteral("cache"));
+        QVERIFY(QDir().mkpath(run));
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"),
+                         oldCache = qgetenv("XDG_CACHE_HOME");
+        auto restore = qScopeGuard([&] {
+            QFile::setPermissions(data, QFile::permissions(data) | QFileDevice::WriteOwner);
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+            qputenv("XDG_CACHE_HOME", oldCache);
+        });
+        if (runtimeFolder)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        QVERIFY(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        startOnOld(QString(), true, kOld, 1);
+        ScriptedInteraction script;
+        script.answerStart(true);
+        frmDesign->cmdFileRun->click();
+        const QString folder = (runtimeFolder ? run : cache) + QLatin1String("/qorlith");
+        const QString tmp = QDir::toNativeSeparators(folder + QLatin1String("/tmp"));
+        QCOMPARE(callKinds(script), QList<Recorded::Kind>{Recorded::Start});
+        QCOMPARE(script.calls[0].arguments, QStringList{tmp});
+        QCOMPARE(readAll(tmp),
+                 documentFile({"Old"}, {{{ikHeader, "old item", 0}}}, {fixturePicture(0)}));
+        QVERIFY(!(QFile::permissions(folder) & 0x0077)); // nothing for the group or others
+        QVERIFY(!QFileInfo::exists(data + QLatin1String("/tmp")));
     }
 
     // New starts another designer with no arguments and changes nothing here, even when modified.

@@ -2,6 +2,7 @@
 // system's own tools; and a document opened through the desktop's opener after registration.
 #include "childprocesses.h"
 #include "coreUnit.h"
+#include "documentbytes.h"
 #include "jpegfixtures.h"
 #include "scriptedinteraction.h"
 #include "shellUnit.h"
@@ -274,6 +275,78 @@ private slots:
             QStringLiteral("\nThe viewer wrote:\n%1\ngio open wrote:\n%2\n"
                            "Programs started:\n%3")
                 .arg(viewerOutput, open.output, describeChildren())));
+    }
+
+    // The thumbnailer beside the viewer is registered only where a file manager's sandbox sees it
+    // (the system's folders; here the temporary folder stands in for them), and its Exec line,
+    // filled in as a file manager fills it in, makes the document's thumbnail.
+    void thumbnailerEntry_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("in a system folder") << "Qorlith's 100% Slides" << true;
+        QTest::newRow("in a build folder") << "Qorlith Slides" << false;
+    }
+    void thumbnailerEntry() {
+        QFETCH(QString, folder);
+        QFETCH(bool, visible);
+        makeExecutablesFolder(folder);
+        const QString program = binDir + QLatin1String("/qorlith-thumbnailer");
+        QVERIFY(QFile::copy(QStringLiteral(QORLITH_THUMBNAILER), program));
+        reg::XdgFolders folders = reg::XdgFolders::fromEnvironment();
+        if (visible)
+            folders.sandboxRoots = {QDir(tmp->path()).canonicalPath()};
+        reg::XdgClassesRootWriter writer(folders,
+                                         readAll(QStringLiteral(":/register/qorlithShow.png")));
+        ScriptedInteraction ui;
+        ui.answerMessage(MsgAnswer::Ok);
+        QVERIFY(RegisterFileType(writer, (binDir + QLatin1Char('/')).toStdWString()));
+        const QString entryPath = dataHome + QLatin1String("/thumbnailers/qorlix.thumbnailer");
+        if (!visible) {
+            QVERIFY(!QFileInfo::exists(entryPath));
+            return;
+        }
+        const QByteArray entryText = readAll(entryPath);
+        QVERIFY(entryText.startsWith("[Thumbnailer Entry]\n"));
+        // A key's value with the string escapes of key files undone.
+        const auto value = [&](const QByteArray& key) {
+            for (const QByteArray& line : entryText.split('\n'))
+                if (line.startsWith(key + '='))
+                    return QString::fromUtf8(line.mid(key.size() + 1))
+                        .replace(QLatin1String("\\\\"), QLatin1String("\\"));
+            return QString();
+        };
+        QCOMPARE(value("TryExec"), QFileInfo(program).canonicalFilePath());
+        QCOMPARE(value("MimeType"), kType + QLatin1Char(';'));
+        // Fields filled in, each value quoted for the shell, "%%" made "%", then split as a shell
+        // splits words.
+        const QString exec = value("Exec");
+        const QString doc = tmp->filePath(QStringLiteral("photo 'album'.qorlix"));
+        const QString png = tmp->filePath(QStringLiteral("thumb nail.png"));
+        QVERIFY(writeAll(
+            doc, documentFile({"A"}, {{{ikPicture, "P", 0}}}, {makeJpeg(200, 100, Qt::blue)})));
+        const auto quoted = [](QString value) {
+            return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QLatin1String("'\\''")) +
+                   QLatin1Char('\'');
+        };
+        QString command;
+        for (qsizetype i = 0; i < exec.size(); ++i) {
+            if (exec[i] != QLatin1Char('%') || i + 1 == exec.size()) {
+                command += exec[i];
+                continue;
+            }
+            const QChar field = exec[++i];
+            command += field == QLatin1Char('s')   ? QStringLiteral("128")
+                       : field == QLatin1Char('i') ? quoted(doc)
+                       : field == QLatin1Char('o') ? quoted(png)
+                                                   : QString(field);
+        }
+        const ToolResult run = runTool(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        QVERIFY2(run.exitCode == 0, qPrintable(command + QLatin1Char('\n') + run.output));
+        const QImage image(png);
+        QCOMPARE(image.size(), QSize(128, 64));
+        const QColor centre = image.pixelColor(64, 32);
+        QVERIFY2(centre.blue() > 200 && centre.red() < 50 && centre.green() < 50,
+                 qPrintable(centre.name()));
     }
 };
 

@@ -1,0 +1,279 @@
+// The thumbnailer run as a file manager runs it: `-s SIZE INPUT OUTPUT`, then the PNG looked at.
+#include "documentbytes.h"
+#include "jpegfixtures.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qorlith::test;
+
+namespace {
+
+struct Run {
+    bool crashed = false;
+    int exitCode = -1;
+    QByteArray errors;
+};
+
+Run runProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        run.crashed = true;
+        return run;
+    }
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.errors = process.readAllStandardError();
+    return run;
+}
+
+Run thumbnail(const QString& input, const QString& output, int size) {
+    return runProgram(QStringLiteral(QORLITH_THUMBNAILER),
+                      {QStringLiteral("-s"), QString::number(size), input, output});
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+DocumentItem header() {
+    return {ikHeader, "H", 0};
+}
+DocumentItem picture(qint32 ref) {
+    return {ikPicture, "P", ref};
+}
+
+bool near(QColor a, QColor b) {
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 &&
+           qAbs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+class TestThumbnailer : public QObject {
+    Q_OBJECT
+private slots:
+    void thumbnail_data();
+    void thumbnail();
+    void upright_data();
+    void upright();
+    void wrongCommandLine();
+    void replayCorpus();
+    void inSandbox();
+};
+
+void TestThumbnailer::thumbnail_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QSize>("expectedSize"); // empty: the thumbnailer fails and writes nothing
+    QTest::addColumn<QColor>("colour");
+
+    const QByteArray red = makeJpeg(64, 32, Qt::red);
+    const QByteArray blue = makeJpeg(64, 32, Qt::blue);
+    const QByteArray green = makeJpeg(64, 32, Qt::green);
+    QTest::newRow("first picture item, in a later section")
+        << documentFile({"A", "B", "C"}, {{header()}, {header(), picture(2)}, {picture(0)}},
+                        {green, blue, red})
+        << 32 << QSize(32, 16) << QColor(Qt::red);
+    QTest::newRow("no picture item: the first stored picture")
+        << documentFile({"A"}, {{header()}}, {blue, red}) << 32 << QSize(32, 16)
+        << QColor(Qt::blue);
+    QTest::newRow("never enlarged") << documentFile({"A"}, {{picture(0)}}, {green}) << 256
+                                    << QSize(64, 32) << QColor(Qt::green);
+    QTest::newRow("tall picture: its height is the size")
+        << documentFile({}, {}, {makeJpeg(300, 1200, Qt::blue)}) << 128 << QSize(32, 128)
+        << QColor(Qt::blue);
+    QTest::newRow("decoded at a DCT scale, then fitted")
+        << documentFile({}, {}, {makeJpeg(1000, 600, Qt::green)}) << 100 << QSize(100, 60)
+        << QColor(Qt::green);
+    QTest::newRow("no pictures") << documentFile({"A"}, {{header()}}, {}) << 32 << QSize()
+                                 << QColor();
+    QTest::newRow("only an empty picture")
+        << documentFile({"A"}, {{picture(0)}}, {QByteArray()}) << 32 << QSize() << QColor();
+    QTest::newRow("not a document")
+        << QByteArray("\x89PNG\r\n\x1a\n not a document at all, long enough to be read") << 32
+        << QSize() << QColor();
+    QTest::newRow("empty file") << QByteArray() << 32 << QSize() << QColor();
+    const QByteArray whole = documentFile({"A"}, {{picture(0)}}, {red});
+    QTest::newRow("truncated in the picture data")
+        << whole.left(whole.size() - 10) << 32 << QSize() << QColor();
+    QTest::newRow("truncated in the sections")
+        << documentFile({"A", "B"}, {{header()}, {picture(0)}}, {red}).left(90) << 32 << QSize()
+        << QColor();
+    QTest::newRow("reference beyond the stored pictures")
+        << documentFile({"A"}, {{picture(3)}}, {red}) << 32 << QSize() << QColor();
+    QTest::newRow("picture data that is no JPEG")
+        << documentFile({"A"}, {{picture(0)}}, {QByteArray(500, 'x')}) << 32 << QSize() << QColor();
+}
+
+void TestThumbnailer::thumbnail() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, size);
+    QFETCH(QSize, expectedSize);
+    QFETCH(QColor, colour);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("input"));
+    QVERIFY(writeBytes(input, file));
+    QDir outputs(dir.filePath(QStringLiteral("out")));
+    QVERIFY(outputs.mkpath(QStringLiteral(".")));
+    const QString output = outputs.filePath(QStringLiteral("thumb.png"));
+
+    const Run run = ::thumbnail(input, output, size);
+    QVERIFY(!run.crashed);
+    if (expectedSize.isEmpty()) {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(!run.errors.isEmpty());
+        QVERIFY2(outputs.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 "a failed thumbnailer leaves no file");
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, run.errors.constData());
+    QCOMPARE(outputs.entryList(QDir::Files | QDir::Hidden), QStringList{"thumb.png"});
+    QFile png(output);
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    QVERIFY(png.read(8) == QByteArray("\x89PNG\r\n\x1a\n"));
+    const QImage image(output);
+    QCOMPARE(image.size(), expectedSize);
+    const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+    QVERIFY2(near(centre, colour), qPrintable(centre.name()));
+}
+
+void TestThumbnailer::upright_data() {
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("orientation %d", orientation) << orientation;
+}
+
+void TestThumbnailer::upright() {
+    QFETCH(int, orientation);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("oriented.qorlix"));
+    const QString output = dir.filePath(QStringLiteral("thumb.png"));
+    QVERIFY(writeBytes(
+        input, documentFile({"A"}, {{picture(0)}}, {makeOrientedJpeg(orientation, {128, 96})})));
+    const Run run = ::thumbnail(input, output, 64);
+    QVERIFY2(!run.crashed && run.exitCode == 0, run.errors.constData());
+    const QImage image(output);
+    QCOMPARE(image.size(), QSize(64, 48));
+    const QPoint corners[4] = {{6, 6}, {57, 6}, {6, 41}, {57, 41}};
+    for (int c = 0; c < 4; ++c) {
+        const QColor got = image.pixelColor(corners[c]);
+        QVERIFY2(near(got, kUprightCorners[c]),
+                 qPrintable(QStringLiteral("corner %1: %2").arg(c).arg(got.name())));
+    }
+}
+
+void TestThumbnailer::wrongCommandLine() {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("doc"));
+    QVERIFY(writeBytes(input, documentFile({}, {}, {makeJpeg(8, 8)})));
+    const QString output = dir.filePath(QStringLiteral("thumb.png"));
+    const QString program = QStringLiteral(QORLITH_THUMBNAILER);
+    for (const QStringList& arguments :
+         {QStringList{input, output}, QStringList{"-s", "0", input, output},
+          QStringList{"-s", "big", input, output}, QStringList{"-x", "32", input, output}}) {
+        const Run run = runProgram(program, arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(!QFile::exists(output));
+    }
+}
+
+void TestThumbnailer::replayCorpus() {
+    const QString corpus =
+        qEnvironmentVariable("QORLITH_SOURCE_DIR") + QLatin1String("/fuzz/corpus");
+    QTemporaryDir dir;
+    int replayed = 0;
+    for (QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString input = it.next();
+        const QString output = dir.filePath(QStringLiteral("thumb.png"));
+        QFile::remove(output);
+        const Run run = ::thumbnail(input, output, 64);
+        QVERIFY2(!run.crashed, qPrintable(input));
+        if (run.exitCode == 0)
+            QVERIFY2(!QImage(output).isNull(), qPrintable(input));
+        else
+            QVERIFY2(run.exitCode == 1 && !QFile::exists(output), qPrintable(input));
+        ++replayed;
+    }
+    QVERIFY2(replayed > 0, "no corpus found");
+}
+
+// As GNOME runs thumbnailers: system folders read-only, nothing else of the file system, no
+// network, the input bound under another name, the output in a private temporary folder.
+void TestThumbnailer::inSandbox() {
+    const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
+    if (bwrap.isEmpty())
+        QSKIP("bubblewrap (bwrap) is not installed");
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("Документ с именем.qorlix"));
+    QVERIFY(writeBytes(input, documentFile({"A"}, {{picture(0)}}, {makeJpeg(80, 40, Qt::blue)})));
+    const QString outputs = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(outputs));
+    const QStringList sandbox = {"--ro-bind",
+                                 "/usr",
+                                 "/usr",
+                                 "--ro-bind-try",
+                                 "/etc/ld.so.cache",
+                                 "/etc/ld.so.cache",
+                                 "--symlink",
+                                 "usr/lib",
+                                 "/lib",
+                                 "--symlink",
+                                 "usr/lib64",
+                                 "/lib64",
+                                 "--symlink",
+                                 "usr/bin",
+                                 "/bin",
+                                 "--proc",
+                                 "/proc",
+                                 "--dev",
+                                 "/dev",
+                                 "--chdir",
+                                 "/",
+                                 "--setenv",
+                                 "GIO_USE_VFS",
+                                 "local",
+                                 "--unshare-all",
+                                 "--die-with-parent",
+                                 "--tmpfs",
+                                 "/tmp"};
+    const Run probe = runProgram(bwrap, sandbox + QStringList{"/usr/bin/true"});
+    if (probe.crashed || probe.exitCode != 0)
+        QSKIP(qPrintable(QStringLiteral("bubblewrap cannot start here: ") +
+                         QString::fromLocal8Bit(probe.errors).trimmed()));
+    // The program from the build folder, bound where a system's sandbox would see an installed one.
+    const QStringList run = {"--ro-bind",
+                             QStringLiteral(QORLITH_THUMBNAILER),
+                             "/opt/qorlith-thumbnailer",
+                             "--ro-bind",
+                             input,
+                             "/tmp/gnome-desktop-file-to-thumbnail.qorlix",
+                             "--bind",
+                             outputs,
+                             "/tmp/out",
+                             "/opt/qorlith-thumbnailer",
+                             "-s",
+                             "32",
+                             "/tmp/gnome-desktop-file-to-thumbnail.qorlix",
+                             "/tmp/out/gnome-desktop-thumbnailer.png"};
+    const Run result = runProgram(bwrap, sandbox + run);
+    QVERIFY2(!result.crashed && result.exitCode == 0, result.errors.constData());
+    QCOMPARE(QDir(outputs).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"gnome-desktop-thumbnailer.png"});
+    const QImage image(outputs + QLatin1String("/gnome-desktop-thumbnailer.png"));
+    QCOMPARE(image.size(), QSize(32, 16));
+    QVERIFY(near(image.pixelColor(16, 8), Qt::blue));
+}
+
+QTEST_GUILESS_MAIN(TestThumbnailer)
+#include "tst_thumbnailer.moc"
