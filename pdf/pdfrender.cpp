@@ -199,8 +199,8 @@ private:
         const int slot = item.pictureRef;
         if (!embeddable_(slot) || !pictureSurface(slot))
             return {};
-        const Picture& picture = doc_.Pictures[slot];
-        return {slot, picture.width(), picture.height()};
+        const QSize upright = doc_.Pictures[slot].uprightSize();
+        return {slot, upright.width(), upright.height()};
     }
 
     // The picture's stand-in surface: one bit per pixel, never filled, carrying a placeholder JPEG
@@ -241,11 +241,20 @@ private:
             cairo_stroke(cr_.get());
             return;
         }
+        // The stored pixels stand upright through the image's placement: its matrix turns them by
+        // the picture's orientation, the bytes stay as stored.
         cairo_surface_t* surface = found->second.get();
+        const int w = cairo_image_surface_get_width(surface);
+        const int h = cairo_image_surface_get_height(surface);
+        const int orientation = doc_.Pictures[box.slot].orientation();
+        const QSize upright = uprightSize(QSize(w, h), orientation);
+        const OrientationMatrix m = orientationMatrix(orientation, w, h);
+        cairo_matrix_t turn;
+        cairo_matrix_init(&turn, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
         cairo_save(cr_.get());
         cairo_translate(cr_.get(), r.x, r.y);
-        cairo_scale(cr_.get(), r.width / cairo_image_surface_get_width(surface),
-                    r.height / cairo_image_surface_get_height(surface));
+        cairo_scale(cr_.get(), r.width / upright.width(), r.height / upright.height());
+        cairo_transform(cr_.get(), &turn);
         cairo_set_source_surface(cr_.get(), surface, 0, 0);
         cairo_paint(cr_.get());
         cairo_restore(cr_.get());
