@@ -576,6 +576,10 @@ private slots:
                                        << ".jpg"
                                        << "x.jPg"
                                        << "x.jPg";
+        QTest::newRow("characters no file name holds") << "a/b:c*"
+                                                       << "a_b_c_.jpg"
+                                                       << "x"
+                                                       << "x.jpg";
         QTest::newRow("Cyrillic") << "Море.JpG"
                                   << "Море.JpG"
                                   << "МОРЕ"
