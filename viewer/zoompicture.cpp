@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
@@ -42,6 +43,9 @@ ZoomPicture::ZoomPicture(QWidget* parent) : QWidget(parent) {
     labelTimer_.setSingleShot(true);
     labelTimer_.setInterval(kLabelMillis);
     connect(&labelTimer_, &QTimer::timeout, zoomLabel_, &QWidget::hide);
+    connect(&tiles_, &PictureTiles::arrived, this, qOverload<>(&QWidget::update));
+    // Every pixel is painted here: the picture, and the background around it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QString ZoomPicture::zoomText(double zoom) {
@@ -54,6 +58,7 @@ void ZoomPicture::setPicture(const Picture& picture) {
     fitted_ = scaled_ = full_ = QImage();
     fittedFor_ = scaledFor_ = QSize();
     fullTried_ = false;
+    tiles_.setPicture(picture);
     updateCursor();
     update();
 }
@@ -94,8 +99,10 @@ void ZoomPicture::panBy(QPointF by) {
 }
 
 void ZoomPicture::zoomed() {
-    if (zoom() < 1)
-        full_ = QImage(), fullTried_ = false; // the full-size pixels only while needed
+    if (zoom() < 1) { // the full-size pixels only while needed
+        full_ = QImage(), fullTried_ = false;
+        tiles_.setPicture(picture_);
+    }
     zoomLabel_->setText(zoomText(zoom()));
     zoomLabel_->adjustSize();
     zoomLabel_->show();
@@ -146,11 +153,65 @@ const QImage& ZoomPicture::sharpImage(double& at) {
     return full_.isNull() ? none : full_;
 }
 
-void ZoomPicture::paintEvent(QPaintEvent*) {
+bool ZoomPicture::tiled() const {
+    return !view_.isFitted() && zoom() >= 1 && !withinDecodeLimit(picture_.uprightSize());
+}
+
+QRect ZoomPicture::shownArea() const {
     const QRectF target = view_.pictureRect();
+    const double perPixel = target.width() / picture_.uprightSize().width();
+    const QRectF visible = target & QRectF(rect());
+    return QRectF((visible.topLeft() - target.topLeft()) / perPixel, visible.size() / perPixel)
+        .toAlignedRect();
+}
+
+bool ZoomPicture::isSharp() {
+    if (view_.isFitted())
+        return true;
+    if (tiled())
+        return tiles_.covers(shownArea());
+    double at = 1;
+    return !sharpImage(at).isNull();
+}
+
+void ZoomPicture::drawTiles(QPainter& painter, const QRectF& visible) {
+    const QRect shown = shownArea();
+    // Ahead of the pan: half a window's worth on every side.
+    tiles_.want(shown, shown.adjusted(-shown.width() / 2, -shown.height() / 2, shown.width() / 2,
+                                      shown.height() / 2));
+    const QRectF target = view_.pictureRect();
+    const double perPixel = target.width() / picture_.uprightSize().width();
+    if (!tiles_.covers(shown)) {
+        // Until its sharp pixels arrive, the fitted view's, enlarged.
+        const QImage& fitted = fittedImage();
+        if (!fitted.isNull()) {
+            const double perFitted = target.width() / fitted.width();
+            painter.drawImage(visible, fitted,
+                              QRectF((visible.topLeft() - target.topLeft()) / perFitted,
+                                     visible.size() / perFitted));
+        }
+    }
+    tiles_.forEachTile(shown, [&](const QRect& place, const QImage& image) {
+        const QRectF at(target.topLeft() + QPointF(place.topLeft()) * perPixel,
+                        QSizeF(place.size()) * perPixel);
+        const QRectF part = at & visible;
+        const QRectF source((part.topLeft() - at.topLeft()) / perPixel, part.size() / perPixel);
+        if (perPixel == 1)
+            painter.drawImage(part.topLeft(), image, source);
+        else
+            painter.drawImage(part, image, source);
+    });
+}
+
+void ZoomPicture::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRectF target = view_.pictureRect();
+    // The background where the picture does not lie.
+    const QRegion around = QRegion(event->rect()) - QRegion(target.toAlignedRect() & rect());
+    for (const QRect& r : around)
+        painter.fillRect(r, palette().base());
     if (target.isEmpty() || picture_.isEmpty())
         return;
-    QPainter painter(this);
     const double ratio = devicePixelRatioF();
     if (view_.isFitted()) {
         const QImage& image = fittedImage();
@@ -161,9 +222,14 @@ void ZoomPicture::paintEvent(QPaintEvent*) {
     const QRectF visible = target & QRectF(rect());
     if (visible.isEmpty())
         return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom() != 1 || ratio != 1);
+    if (tiled()) {
+        drawTiles(painter, visible);
+        return;
+    }
     double at = 1;
     const QImage& sharp = sharpImage(at);
-    // Until (or unless) sharper pixels are there, the fitted ones, enlarged.
+    // Unless sharper pixels can be had, the fitted ones, enlarged.
     const QImage& image = sharp.isNull() ? fittedImage() : sharp;
     if (image.isNull())
         return;
@@ -171,9 +237,7 @@ void ZoomPicture::paintEvent(QPaintEvent*) {
     const QRectF source((visible.x() - target.x()) / perImagePixel,
                         (visible.y() - target.y()) / perImagePixel, visible.width() / perImagePixel,
                         visible.height() / perImagePixel);
-    const bool exact = !sharp.isNull() && std::abs(zoom() - at) < 1e-9 && ratio == 1;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
-    if (exact)
+    if (!sharp.isNull() && std::abs(zoom() - at) < 1e-9 && ratio == 1)
         painter.drawImage(visible.topLeft(), image, source);
     else
         painter.drawImage(visible, image, source);

@@ -3,6 +3,7 @@
 // by the user (keys, wheel, double-click, dragging), with the zoom shown for a moment after each
 // step.
 #include "picture.h"
+#include "picturetiles.h"
 #include "zoomview.h"
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPainter;
 
 namespace qorlith {
 
@@ -29,6 +31,9 @@ public:
     double zoom() const { return view_.zoom(); }
     // The zoom as shown: "100 %".
     static QString zoomText(double zoom);
+    // Whether all that shows is drawn from pixels decoded at least as sharp as the zoom.
+    bool isSharp();
+    const PictureTiles& tiles() const { return tiles_; }
     // The label that shows the zoom for a moment after each step.
     QLabel* zoomLabel() const { return zoomLabel_; }
 
@@ -68,12 +73,18 @@ private:
     // The pixels to draw the zoomed picture from, and the zoom they are at; null when there are
     // none that sharp.
     const QImage& sharpImage(double& at);
+    // Whether the picture is drawn from tiles at this zoom (too large to decode whole).
+    bool tiled() const;
+    // The part of the upright picture (in its pixels) that shows, and that around it.
+    QRect shownArea() const;
+    void drawTiles(QPainter& painter, const QRectF& visible);
 
     Picture picture_;
     ZoomView view_;
     QImage fitted_, scaled_, full_;
     QSize fittedFor_, scaledFor_;
     bool fullTried_ = false;
+    PictureTiles tiles_;
     QLabel* zoomLabel_;
     QTimer labelTimer_;
     int wheelSteps_ = 0; // wheel turned with Ctrl, in eighths of a degree, not yet zoomed

@@ -1,6 +1,7 @@
 // The picture window's zoom and pan, and copying and saving its picture.
 #include "app.h"
 #include "pictureexport.h"
+#include "picturetiles.h"
 #include "picturetransfer.h"
 #include "testfiles.h"
 #include "util.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 
 using namespace qorlith;
 using namespace qorlith::test;
@@ -280,6 +282,62 @@ private slots:
                 uprightCornersProblem(shown, QRectF(middle - QPointF(40, 40), QSizeF(80, 80)));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
+    }
+
+    // A picture too large to decode whole comes by tiles, which together make the upright
+    // picture as a whole decode gives it.
+    void tilesMakeTheUprightPicture_data() { addOrientationRows({2100, 1300}); }
+    void tilesMakeTheUprightPicture() {
+        QFETCH(QByteArray, jpeg);
+        const Picture p = Picture::fromJpeg(jpeg);
+        PictureTiles tiles;
+        tiles.setPicture(p);
+        const QRect whole(QPoint(0, 0), p.uprightSize());
+        tiles.want(QRect(0, 0, 100, 100), whole); // a corner first, then the rest
+        QTRY_VERIFY(tiles.covers(whole));
+        QImage composed(p.uprightSize(), QImage::Format_RGB32);
+        composed.fill(Qt::black);
+        QPainter painter(&composed);
+        tiles.forEachTile(whole, [&](const QRect& at, const QImage& image) {
+            QCOMPARE(image.size(), at.size());
+            painter.drawImage(at.topLeft(), image);
+        });
+        painter.end();
+        const QImage reference = renderPicture(p, p.uprightSize());
+        int worst = 0;
+        for (int y = 0; y < reference.height(); y += 3)
+            for (int x = 0; x < reference.width(); x += 3) {
+                const QRgb a = composed.pixel(x, y), b = reference.pixel(x, y);
+                worst = qMax(worst, qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)),
+                                                                       qAbs(qBlue(a) - qBlue(b)))));
+            }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    }
+
+    // In the window: the enlarged fitted pixels until the tiles on screen arrive, then sharp ones,
+    // upright, within the tiles' budget, also after moving to the far corner.
+    void tiledWindow() {
+        const QByteArray jpeg = makeOrientedJpeg(6, {6144, 6144});
+        TfrmPictureView* w = open(jpeg);
+        ZoomPicture* p = w->Image1;
+        p->actualSize();
+        QVERIFY(!p->isSharp());
+        QString problem = uprightCornersProblem(
+            p->grab().toImage(),
+            QRectF(QRectF(p->rect()).center() - QPointF(40, 40), QSizeF(80, 80)));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(p->isSharp());
+        QImage shown = p->grab().toImage();
+        problem = uprightCornersProblem(
+            shown, QRectF(QRectF(p->rect()).center() - QPointF(40, 40), QSizeF(80, 80)));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        press(w, Qt::Key_End);
+        QTRY_VERIFY(p->isSharp());
+        shown = p->grab().toImage();
+        const QColor corner = shown.pixelColor(w->width() - 5, w->height() - 5);
+        QVERIFY2(corner.red() > 200 && corner.green() > 200 && corner.blue() < 60,
+                 qPrintable(corner.name()));
+        QVERIFY(p->tiles().bytes() <= PictureTiles::kBudget);
     }
 
     // The clipboard gets the upright picture and its stored bytes.
