@@ -6,6 +6,15 @@
 
 namespace qorlith {
 
+namespace {
+
+// The memory a tile's pixels take (a view of a region counts its own part of it).
+qint64 tileBytes(const QImage& image) {
+    return qint64(image.width()) * image.height() * 4;
+}
+
+} // namespace
+
 PictureTiles::PictureTiles(QObject* parent) : QObject(parent) {
     worker_ = std::thread([this] { work(); });
 }
@@ -88,9 +97,12 @@ bool PictureTiles::covers(const QRect& area) const {
 
 void PictureTiles::forEachTile(const QRect& area,
                                const std::function<void(const QRect&, const QImage&)>& draw) const {
-    for (const Tile& tile : tiles_)
-        if (tile.upright.intersects(area))
-            draw(tile.upright, tile.image);
+    const QRect range = tilesUnder(area);
+    const int columns = (picture_.width() + kTileWidth - 1) / kTileWidth;
+    for (int r = range.top(); r <= range.bottom(); ++r)
+        for (int c = range.left(); c <= range.right(); ++c)
+            if (const auto found = tiles_.constFind(r * columns + c); found != tiles_.cend())
+                draw(found->upright, found->image);
 }
 
 void PictureTiles::accept(quint64 generation, QList<QPair<int, Tile>> tiles) {
@@ -100,7 +112,7 @@ void PictureTiles::accept(quint64 generation, QList<QPair<int, Tile>> tiles) {
     for (auto& [index, tile] : tiles) {
         if (tiles_.contains(index))
             continue;
-        bytes_ += tile.image.sizeInBytes();
+        bytes_ += tileBytes(tile.image);
         tiles_.insert(index, std::move(tile));
     }
     // Over the budget, the tiles farthest from those on screen go first.
@@ -116,7 +128,7 @@ void PictureTiles::accept(quint64 generation, QList<QPair<int, Tile>> tiles) {
         }
         if (farthest == tiles_.end())
             break;
-        bytes_ -= farthest->image.sizeInBytes();
+        bytes_ -= tileBytes(farthest->image);
         tiles_.erase(farthest);
     }
     emit arrived();
@@ -139,7 +151,13 @@ QList<QPair<int, PictureTiles::Tile>> PictureTiles::decode(const Job& job) {
         for (int c = job.tiles.left(); c <= job.tiles.right(); ++c) {
             const QRect stored =
                 QRect(c * kTileWidth, r * kTileHeight, kTileWidth, kTileHeight) & region;
-            const QImage part = pixels.copy(stored.translated(-region.topLeft()));
+            // An upright tile is a view of the decoded region, which it keeps (no copy to fault
+            // in); a turned one is a turned copy.
+            const QPoint from = stored.topLeft() - region.topLeft();
+            const QImage part(
+                pixels.constBits() + from.y() * pixels.bytesPerLine() + from.x() * 4,
+                stored.width(), stored.height(), pixels.bytesPerLine(), pixels.format(),
+                [](void* held) { delete static_cast<QImage*>(held); }, new QImage(pixels));
             out.append(
                 {r * columns + c,
                  {turn.mapRect(QRectF(stored)).toRect(), uprightImage(part, job.orientation)}});

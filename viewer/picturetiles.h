@@ -21,8 +21,8 @@ class PictureTiles : public QObject {
     Q_OBJECT
 public:
     // Tiles of the stored picture; the width a multiple of what the decoder crops by.
-    static constexpr int kTileWidth = 1024;
-    static constexpr int kTileHeight = 512;
+    static constexpr int kTileWidth = 256;
+    static constexpr int kTileHeight = 128;
     // What the kept tiles may take; with the region being decoded they stay within
     // Picture::kMaxDecodedBytes.
     static constexpr qint64 kBudget = Picture::kMaxDecodedBytes / 2;
