@@ -146,7 +146,7 @@ const QImage& ZoomPicture::sharpImage(double& at) {
     }
     if (!fullTried_) {
         const QSize pixels = picture_.uprightSize();
-        full_ = withinDecodeLimit(pixels) ? renderPicture(picture_, pixels) : QImage();
+        full_ = tiled() ? QImage() : renderPicture(picture_, pixels);
         fullTried_ = true;
     }
     at = 1;
@@ -154,7 +154,12 @@ const QImage& ZoomPicture::sharpImage(double& at) {
 }
 
 bool ZoomPicture::tiled() const {
-    return !view_.isFitted() && zoom() >= 1 && !withinDecodeLimit(picture_.uprightSize());
+    // Whole when the decode fits the limit, and for a turned picture its turned copy too.
+    const QSize size = picture_.uprightSize();
+    const bool whole = picture_.orientation() == kOrientationUpright
+                           ? withinDecodeLimit(size)
+                           : withinDecodeLimit(QSize(size.width(), size.height() * 2));
+    return !view_.isFitted() && zoom() >= 1 && !whole;
 }
 
 QRect ZoomPicture::shownArea() const {
