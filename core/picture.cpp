@@ -212,6 +212,51 @@ bool decodeJpeg(QByteArrayView data, int num, unsigned char* pixels, qsizetype p
     return true;
 }
 
+bool decodeJpegRegion(QByteArrayView data, QRect region, unsigned char* pixels, qsizetype pitch) {
+    Decompressor* d = decompressor();
+    if (!d || region.isEmpty() || region.x() < 0 || region.y() < 0 || region.x() % 32 != 0)
+        return false;
+    const ResetAfterUse reset{*d};
+    JpegFacts f;
+    if (!readHeader(*d, data, f) || region.right() >= f.width || region.bottom() >= f.height ||
+        (region.right() + 1 != f.width && (region.right() + 1) % 32 != 0) ||
+        qint64(region.width()) * region.height() * 4 > Picture::kMaxDecodedBytes ||
+        (f.multipleScans && f.coefficientBytes > Picture::kMaxCoefficientBytes))
+        return false;
+    const bool cmyk = f.colourSpace == JpegFacts::ColourSpace::Cmyk ||
+                      f.colourSpace == JpegFacts::ColourSpace::Ycck;
+    j_decompress_ptr c = &d->info;
+    if (setjmp(d->err.jump))
+        return false;
+    c->scale_num = 8;
+    c->scale_denom = 8;
+    c->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    jpeg_start_decompress(c);
+    if (c->output_components != 4)
+        return false;
+    if (region.width() != f.width) {
+        JDIMENSION left = JDIMENSION(region.x()), width = JDIMENSION(region.width());
+        jpeg_crop_scanline(c, &left, &width);
+        if (int(left) != region.x() || int(width) != region.width())
+            return false;
+    }
+    if (region.y() > 0 && jpeg_skip_scanlines(c, JDIMENSION(region.y())) != JDIMENSION(region.y()))
+        return false;
+    for (int row = 0; row < region.height();) {
+        JSAMPROW rows[16];
+        const int n = std::min(16, region.height() - row);
+        for (int i = 0; i < n; ++i)
+            rows[i] = pixels + qsizetype(row + i) * pitch;
+        const JDIMENSION got = jpeg_read_scanlines(c, rows, JDIMENSION(n));
+        if (got == 0)
+            return false;
+        row += int(got);
+    }
+    if (cmyk)
+        cmykToRgb(pixels, pitch, region.size(), f.adobeMarker);
+    return true;
+}
+
 Picture Picture::fromJpeg(SharedBytes data) {
     Picture p;
     p.valid_ = true;

@@ -4,6 +4,7 @@
 #include "bytes.h"
 #include "orientation.h"
 
+#include <QRect>
 #include <QSize>
 #include <stdexcept>
 
@@ -102,5 +103,14 @@ private:
 // (its pixels beyond kMaxDecodedBytes, or a coefficient image to buffer beyond
 // kMaxCoefficientBytes).
 bool decodeJpeg(QByteArrayView data, int num, unsigned char* pixels, qsizetype pitch);
+
+// Decodes a region of the full-size picture, as decodeJpeg does, into pixels of the region's size:
+// the rows above it are skipped without being made into pixels (the decoder still reads their
+// data), the columns beside it are left out, and the decode stops after its last row. The region's
+// left edge must lie on a multiple of 32 columns (an iMCU's width at most) and its right edge on
+// another or on the picture's. False when nothing could be decoded, the region is not so placed
+// within the picture, or the decode is unsafe (the region's pixels beyond kMaxDecodedBytes, or a
+// coefficient image beyond kMaxCoefficientBytes).
+bool decodeJpegRegion(QByteArrayView data, QRect region, unsigned char* pixels, qsizetype pitch);
 
 } // namespace qorlith

@@ -1,5 +1,7 @@
 #include "pagedraw.h"
 
+#include "orientation.h"
+
 #include <pango/pangocairo.h>
 
 namespace qorlith::pdf {
@@ -27,11 +29,17 @@ void drawFramedBox(cairo_t* cr, const Rect& r) {
     cairo_stroke(cr);
 }
 
-void drawSurfaceInto(cairo_t* cr, cairo_surface_t* surface, const Rect& r) {
+void drawSurfaceInto(cairo_t* cr, cairo_surface_t* surface, const Rect& r, int orientation) {
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const QSize upright = uprightSize(QSize(w, h), orientation);
+    const OrientationMatrix m = orientationMatrix(orientation, w, h);
+    cairo_matrix_t turn;
+    cairo_matrix_init(&turn, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
     cairo_save(cr);
     cairo_translate(cr, r.x, r.y);
-    cairo_scale(cr, r.width / cairo_image_surface_get_width(surface),
-                r.height / cairo_image_surface_get_height(surface));
+    cairo_scale(cr, r.width / upright.width(), r.height / upright.height());
+    cairo_transform(cr, &turn);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);

@@ -13,7 +13,8 @@ void setBoxColour(cairo_t* cr, BoxKind kind);
 void drawTextBox(cairo_t* cr, const PageLayouter& layouter, const PageBox& box);
 // The framed box that stands in for a picture that cannot be shown.
 void drawFramedBox(cairo_t* cr, const Rect& r);
-// Paints `surface` scaled into `r`.
-void drawSurfaceInto(cairo_t* cr, cairo_surface_t* surface, const Rect& r);
+// Paints `surface` scaled into `r`, its pixels turned upright by the Exif `orientation` (see
+// orientation.h) through the painting's matrix.
+void drawSurfaceInto(cairo_t* cr, cairo_surface_t* surface, const Rect& r, int orientation = 1);
 
 } // namespace qorlith::pdf

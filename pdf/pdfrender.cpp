@@ -182,8 +182,8 @@ private:
         const int slot = item.pictureRef;
         if (!embeddable_(slot) || !pictureSurface(slot))
             return {};
-        const Picture& picture = doc_.Pictures[slot];
-        return {slot, picture.width(), picture.height()};
+        const QSize upright = doc_.Pictures[slot].uprightSize();
+        return {slot, upright.width(), upright.height()};
     }
 
     // The picture's stand-in surface: one bit per pixel, never filled, carrying a placeholder JPEG
@@ -218,8 +218,9 @@ private:
         const auto found = pictureSurfaces_.find(box.slot);
         if (found == pictureSurfaces_.end())
             drawFramedBox(cr_.get(), r); // a picture that cannot be embedded
-        else
-            drawSurfaceInto(cr_.get(), found->second.get(), r);
+        else // turned upright by its placement; the bytes stay as stored
+            drawSurfaceInto(cr_.get(), found->second.get(), r,
+                            doc_.Pictures[box.slot].orientation());
     }
 
     const DocumentModel& doc_;

@@ -320,6 +320,33 @@ private slots:
         QVERIFY(f.coefficientBytes > 0);
     }
 
+    // A region decodes as the same part of a whole decode; a region the decoder cannot crop to,
+    // or one outside the picture, is refused.
+    void decodeRegion_data() {
+        QTest::addColumn<QRect>("region");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("middle") << QRect(64, 40, 96, 50) << true;
+        QTest::newRow("to the right edge") << QRect(192, 100, 108, 100) << true;
+        QTest::newRow("whole") << QRect(0, 0, 300, 200) << true;
+        QTest::newRow("one row at the bottom") << QRect(0, 199, 32, 1) << true;
+        QTest::newRow("left not on 32") << QRect(16, 0, 32, 10) << false;
+        QTest::newRow("right not on 32") << QRect(0, 0, 40, 10) << false;
+        QTest::newRow("past the bottom") << QRect(0, 150, 32, 51) << false;
+        QTest::newRow("past the right") << QRect(288, 0, 32, 10) << false;
+        QTest::newRow("empty") << QRect(0, 0, 0, 10) << false;
+    }
+    void decodeRegion() {
+        QFETCH(QRect, region);
+        const QByteArray jpeg = makeNoiseJpeg(300, 200);
+        QImage whole(300, 200, QImage::Format_RGB32);
+        QVERIFY(decodeJpeg(jpeg, 8, whole.bits(), whole.bytesPerLine()));
+        QImage part(qMax(1, region.width()), qMax(1, region.height()), QImage::Format_RGB32);
+        const bool decoded = decodeJpegRegion(jpeg, region, part.bits(), part.bytesPerLine());
+        QTEST(decoded, "decodes");
+        if (decoded)
+            QCOMPARE(part, whole.copy(region));
+    }
+
     // The Exif orientation read from a picture, and where its stored corners stand once upright:
     // the index in kUprightCorners of the colour of its stored top left and top right pixels.
     void exifOrientation_data() {

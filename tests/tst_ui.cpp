@@ -4,6 +4,7 @@
 #include "contrast.h"
 #include "fittedpicture.h"
 #include "interaction.h"
+#include "jpegfixtures.h"
 #include "textprompt.h"
 
 #include <QDialogButtonBox>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 using namespace qorlith;
+using namespace qorlith::test;
 
 namespace {
 
@@ -146,6 +148,30 @@ private slots:
         QVERIFY(!chosen);
         QCOMPARE(seen, 1);
         QCOMPARE(hasPreview, preview);
+    }
+
+    // The file dialogs' preview shows a camera's photo upright.
+    void filePreviewUpright_data() { addOrientationRows({96, 64}); }
+    void filePreviewUpright() {
+        QFETCH(QByteArray, jpeg);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+        file.close();
+        QString problem = QStringLiteral("no preview");
+        const auto look = [&](QFileDialog* dialog) {
+            if (auto* preview = dialog->findChild<FittedPicture*>()) {
+                emit dialog->currentChanged(path);
+                problem = uprightCornersProblem(preview->grab().toImage(), preview->pictureRect());
+            }
+            dialog->reject();
+        };
+        whenShown<QFileDialog>(look, [&] {
+            return interaction().openFileDialog(
+                nullptr, {QStringLiteral("JPEG|*.jpg"), QString(), true, dir.path()});
+        });
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // The real message box: the text (plain, never markup), caption, icon and buttons asked for,

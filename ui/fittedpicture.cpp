@@ -1,5 +1,6 @@
 #include "fittedpicture.h"
 
+#include "upright.h"
 #include "util.h"
 
 #include <QPainter>
@@ -7,7 +8,9 @@
 namespace qorlith {
 
 QImage renderPicture(const Picture& picture, QSize target) {
-    const int num = picture.scaleFor(target);
+    // Decoded and scaled as stored, then turned: the turn then moves only the pixels shown.
+    const QSize stored = uprightSize(target, picture.orientation());
+    const int num = picture.scaleFor(stored);
     if (num == 0)
         return {};
     const QSize decodedSize = picture.scaledSize(num);
@@ -15,9 +18,9 @@ QImage renderPicture(const Picture& picture, QSize target) {
     if (decoded.isNull() ||
         !decodeJpeg(picture.jpegData().view(), num, decoded.bits(), decoded.bytesPerLine()))
         return {};
-    if (decodedSize == target)
-        return decoded;
-    return decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (decodedSize != stored)
+        decoded = decoded.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return uprightImage(decoded, picture.orientation());
 }
 
 FittedPicture::FittedPicture(QWidget* parent) : QWidget(parent) {}
@@ -30,7 +33,7 @@ void FittedPicture::setPicture(const Picture& picture) {
 }
 
 QRect FittedPicture::pictureRect() const {
-    return fitPicture(picture_.size(), size());
+    return fitPicture(picture_.uprightSize(), size());
 }
 
 void FittedPicture::paintEvent(QPaintEvent*) {

@@ -1,6 +1,6 @@
 #pragma once
-// Shows a picture fitted into the widget with its proportions kept, centred, decoded at the size
-// shown. The decoded pixels are kept until the size changes.
+// Shows a picture upright, fitted into the widget with its proportions kept, centred, decoded at
+// the size shown. The decoded pixels are kept until the size changes.
 #include "picture.h"
 
 #include <QImage>
@@ -8,7 +8,8 @@
 
 namespace qorlith {
 
-// The picture decoded and scaled to exactly `target`; a null image when there is nothing to draw.
+// The picture decoded, turned upright and scaled to exactly `target` (a size of the upright
+// picture); a null image when there is nothing to draw.
 QImage renderPicture(const Picture& picture, QSize target);
 
 class FittedPicture : public QWidget {

@@ -112,8 +112,9 @@ QAccessibleInterface* viewerAccessibleInterface(const QString& className, QObjec
     // A plain widget made a window would otherwise read as a filler, not as a window.
     if (className == QLatin1String("TfrmPictureView"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    if (className == QLatin1String("qorlith::FittedPicture"))
-        return new QAccessibleWidget(static_cast<FittedPicture*>(object), QAccessible::Graphic);
+    if (className == QLatin1String("qorlith::FittedPicture") ||
+        className == QLatin1String("qorlith::ZoomPicture"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
     return nullptr;
 }
 

@@ -45,9 +45,9 @@ TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area) {
 
     Image1 = new ImageControl(page, ImageControl::Natural);
     const qorlith::Picture row = resourcePicture(QStringLiteral(":/viewer/row.jpg"));
-    rowImage_ = qorlith::renderPicture(row, row.size());
+    rowImage_ = qorlith::renderPicture(row, row.uprightSize());
     Image1->setPicture(row, rowImage_);
-    Image1->resize(row.size());
+    Image1->resize(row.uprightSize());
     Image1->hide();
 
     imgBack = new ImageControl(page, ImageControl::Stretch);

@@ -313,7 +313,7 @@ void ImageControl::setPicture(const Picture& picture, const QImage& decoded) {
 }
 
 void ImageControl::paintEvent(QPaintEvent*) {
-    const QSize target = mode_ == Natural ? picture_.size() : size();
+    const QSize target = mode_ == Natural ? picture_.uprightSize() : size();
     if (target.isEmpty())
         return;
     if (image_.size() != target)

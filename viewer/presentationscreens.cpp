@@ -16,7 +16,8 @@ ScreenMaker::ScreenMaker(const DocumentModel& doc, const QString& title, QSize s
                     if (slot < 0 || slot >= doc_.Pictures.size() || doc_.Pictures[slot].isEmpty())
                         return {};
                     const Picture& picture = doc_.Pictures[slot];
-                    return {slot, picture.width(), picture.height()};
+                    const QSize upright = picture.uprightSize();
+                    return {slot, upright.width(), upright.height()};
                 }) {}
 
 const pdf::ScreenPlan& ScreenMaker::plan() {

@@ -5,10 +5,10 @@
 #include "filedrop.h"
 #include "fittedpicture.h"
 #include "interaction.h"
+#include "pictureexport.h"
 #include "textprompt.h"
 #include "util.h"
 
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,14 +20,9 @@ using namespace qorlith;
 
 namespace {
 
-// The one entry of both file dialogs.
+// The one entry of the open dialog.
 QString jpegFilter() {
     return QStringLiteral("JPEG|*.jpg");
-}
-
-// Whether the last four characters of a name, lower-cased, are ".jpg".
-bool endsInJpg(const QString& name) {
-    return name.right(4).toLower() == QStringLiteral(".jpg");
 }
 
 } // namespace
@@ -179,16 +174,6 @@ void TfrmPicture::OKBtnClick() {
 }
 
 void TfrmPicture::mnuSaveClick() {
-    const QString c = Edit1->text();
-    const std::optional<QString> chosen = interaction().saveFileDialog(
-        this, {jpegFilter(), endsInJpg(c) ? c : c + QStringLiteral(".jpg"), true, {}});
-    if (!chosen)
-        return;
-    const QString target = endsInJpg(*chosen) ? *chosen : *chosen + QStringLiteral(".jpg");
-    if (QFileInfo::exists(target) && !confirmReplace(this))
-        return;
-    const Picture& shown = Image1->picture();
-    if (shown.isEmpty())
-        return;
-    shown.saveToFile(target); // a failure raises, for the application's error report
+    // A failure raises, for the application's error report.
+    exportPicture(this, Image1->picture(), Edit1->text());
 }

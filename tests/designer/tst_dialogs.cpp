@@ -519,6 +519,19 @@ private slots:
         QVERIFY(d.picture().jpegData().sharesWith(slot.jpegData()));
     }
 
+    // A camera's photo stands upright in the preview.
+    void pictureUpright_data() { addOrientationRows(); }
+    void pictureUpright() {
+        QFETCH(QByteArray, jpeg);
+        TfrmPicture d;
+        d.setPicture(Picture::fromJpeg(jpeg));
+        d.show();
+        const QString problem =
+            uprightCornersProblem(d.Image1->grab().toImage(), d.Image1->pictureRect());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        d.hide();
+    }
+
     // The caption has no length limit and admits only Windows-1251 characters.
     void captionEdit() {
         TfrmPicture d;
@@ -563,6 +576,10 @@ private slots:
                                        << ".jpg"
                                        << "x.jPg"
                                        << "x.jPg";
+        QTest::newRow("characters no file name holds") << "a/b:c*"
+                                                       << "a_b_c_.jpg"
+                                                       << "x"
+                                                       << "x.jpg";
         QTest::newRow("Cyrillic") << "Море.JpG"
                                   << "Море.JpG"
                                   << "МОРЕ"

@@ -278,6 +278,34 @@ private slots:
         QCOMPARE(QSet<int>(objects.begin(), objects.end()).size(), jpegs.size());
     }
 
+    // A camera's photo stands upright on the page, laid out by its upright size, and its stored
+    // bytes go in unchanged.
+    void pictureUpright_data() { addOrientationRows({240, 160}); }
+    void pictureUpright() {
+        QFETCH(QByteArray, jpeg);
+        const DocumentModel doc =
+            makeDoc({{cp("Фото"), {{ikPicture, DocText(), 0}}}}, {picture(jpeg)});
+        const QString out = dir_.filePath(QStringLiteral("upright.pdf"));
+        QCOMPARE(pdf::exportPdf(doc, QStringLiteral("u"), out).status, pdf::ExportStatus::Ok);
+        QCOMPARE(pdfImages(out), QList<QByteArray>{jpeg});
+        const QImage page = renderPage(out, 2, 72);
+        QVERIFY(!page.isNull());
+        // The picture is what the page holds in strong colours.
+        QRect shown;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                const int spread = qMax(c.red(), qMax(c.green(), c.blue())) -
+                                   qMin(c.red(), qMin(c.green(), c.blue()));
+                if (spread > 150)
+                    shown |= QRect(x, y, 1, 1);
+            }
+        QVERIFY2(qAbs(shown.width() * 2 - shown.height() * 3) <= 6,
+                 qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
+        const QString problem = uprightCornersProblem(page, shown);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     // Adobe CMYK data is stored inverted; a reader must show the picture red, not nearly black.
     void cmykPictureKeepsItsColours() {
         const DocumentModel doc = makeDoc({{cp("CMYK"), {{ikPicture, cp("красный"), 0}}}},

@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -155,10 +156,27 @@ void viewerScreens(const QString& document) {
                 page->PictureLabelClick(label);
                 break;
             }
-    if (!main->PictureWindows.isEmpty() && main->PictureWindows.constLast())
-        save(main->PictureWindows.constLast(), QStringLiteral("viewer-picture"));
-    else
+    if (main->PictureWindows.isEmpty() || !main->PictureWindows.constLast()) {
         std::fprintf(stderr, "no picture window opened\n");
+    } else {
+        TfrmPictureView* picture = main->PictureWindows.constLast();
+        save(picture, QStringLiteral("viewer-picture"));
+        // At 100 % and zoomed in, with the zoom shown, and the context menu.
+        picture->mnuActualSize->trigger();
+        save(picture, QStringLiteral("viewer-picture-100"));
+        picture->mnuZoomIn->trigger();
+        picture->mnuZoomIn->trigger();
+        picture->mnuZoomIn->trigger();
+        save(picture, QStringLiteral("viewer-picture-zoomed"));
+        picture->mnuFit->trigger();
+        picture->mnuZoomOut->trigger();
+        picture->mnuZoomOut->trigger();
+        save(picture, QStringLiteral("viewer-picture-smaller"));
+        picture->PopupMenu1->popup(picture->mapToGlobal(QPoint(100, 100)));
+        save(picture->PopupMenu1, QStringLiteral("viewer-picture-menu"));
+        picture->PopupMenu1->hide();
+        picture->close();
+    }
 
     // The find bar: a match in a section title and one in a text, then a word no text holds.
     main->activateWindow();

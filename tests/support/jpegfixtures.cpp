@@ -3,6 +3,7 @@
 #include "jpegerrors.h"
 #include "orientation.h"
 
+#include <QTest>
 #include <turbojpeg.h>
 
 #include <cstdlib>
@@ -334,6 +335,30 @@ QByteArray makeOrientedJpeg(int orientation, QSize uprightSize) {
             p[2] = static_cast<unsigned char>(c.blue());
         }
     return withExifOrientation(compress(px, w, h, TJPF_RGB, TJSAMP_444, 0), orientation);
+}
+
+void addOrientationRows(QSize uprightSize) {
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<int>("orientation");
+    for (int o : {1, 2, 3, 4, 5, 6, 7, 8, 0, 9})
+        QTest::addRow("orientation %d", o) << makeOrientedJpeg(o, uprightSize) << o;
+}
+
+QString uprightCornersProblem(const QImage& shown, const QRectF& area) {
+    static const char* const names[4] = {"top left", "top right", "bottom left", "bottom right"};
+    QStringList problems;
+    for (int corner = 0; corner < 4; ++corner) {
+        const QPointF at(area.x() + area.width() * (corner % 2 ? 0.75 : 0.25),
+                         area.y() + area.height() * (corner / 2 ? 0.75 : 0.25));
+        const QColor got = shown.pixelColor(at.toPoint());
+        const QColor want = kUprightCorners[corner];
+        if (qAbs(got.red() - want.red()) + qAbs(got.green() - want.green()) +
+                qAbs(got.blue() - want.blue()) >
+            90)
+            problems.append(QStringLiteral("%1 is %2, not %3")
+                                .arg(QLatin1String(names[corner]), got.name(), want.name()));
+    }
+    return problems.join(QStringLiteral("; "));
 }
 
 } // namespace qorlith::test

@@ -2,6 +2,7 @@
 // JPEG data made for tests with the encoder of libjpeg-turbo.
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QSize>
 
@@ -24,6 +25,13 @@ inline const QColor kUprightCorners[4] = {Qt::red, Qt::green, Qt::blue, Qt::yell
 // carries, each quarter of it in one of kUprightCorners; its pixels are stored as a camera stores
 // them, turned the other way. Values outside 1 to 8 are written into the tag as they are.
 QByteArray makeOrientedJpeg(int orientation, QSize uprightSize = {64, 48});
+// Rows of a table of how a picture shows: columns "jpeg" (makeOrientedJpeg's picture of
+// `uprightSize`) and "orientation", one row for each orientation 1 to 8 and for values out of
+// range (shown as stored, which for these pictures is upright too).
+void addOrientationRows(QSize uprightSize = {64, 48});
+// Empty when each quarter of `area` of `shown` holds its colour of kUprightCorners (sampled in the
+// middle of the quarter); else which quarter holds what.
+QString uprightCornersProblem(const QImage& shown, const QRectF& area);
 // `jpeg` with an APP1 Exif segment holding the orientation tag `orientation` right after its SOI
 // marker, written in big-endian (Motorola) or little-endian (Intel) byte order.
 QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool bigEndian = true);

@@ -104,7 +104,7 @@ private slots:
         QTest::newRow("picture") << "picture" << int(QAccessible::Graphic) << "Pic &1"
                                  << "" << QStringList{};
         QTest::newRow("picture window") << "window" << int(QAccessible::Window) << "Pic &1"
-                                        << "" << QStringList{};
+                                        << "Масштаб 1345 %" << QStringList{};
         QTest::newRow("contents tab") << "tab 0" << int(QAccessible::PageTab) << "Оглавление"
                                       << "" << QStringList{press};
         QTest::newRow("section tab") << "tab 2" << int(QAccessible::PageTab) << "Очень длин..."

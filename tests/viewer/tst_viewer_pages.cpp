@@ -414,6 +414,20 @@ private slots:
         QVERIFY(kept.isNull());
     }
 
+    // A camera's photo stands upright, and fits by its upright size.
+    void pictureWindowUpright_data() { addOrientationRows({120, 80}); }
+    void pictureWindowUpright() {
+        QFETCH(QByteArray, jpeg);
+        show({});
+        TfrmPictureView* w = OpenPictureWindow(Picture::fromJpeg(jpeg), QStringLiteral("Кот"));
+        w->resize(300, 400);
+        settle();
+        QCOMPARE(w->Image1->pictureRect(), QRect(0, 100, 300, 200));
+        const QString problem =
+            uprightCornersProblem(w->Image1->grab().toImage(), w->Image1->pictureRect());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     // Without the template no picture window shows: the error reaches the default report and the
     // new window stays hidden.
     void pictureWindowWithoutTemplate() {

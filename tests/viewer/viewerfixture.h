@@ -9,6 +9,7 @@
 #include "frmPictureViewUnit.h"
 #include "jpegfixtures.h"
 #include "scriptedinteraction.h"
+#include "zoompicture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

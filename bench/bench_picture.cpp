@@ -1,0 +1,239 @@
+// Measures the picture window at 100 % against plain work in the same run, on a 24-megapixel and
+// a 48-megapixel photograph-like JPEG in a 1280 x 900 window:
+//   first paint at 100 % (until every pixel shown is sharp) vs libjpeg-turbo's plain full-size
+//     decode of the picture, or for a picture beyond the decode limit of the region shown;
+//   a pan step of 50 pixels at 100 % vs copying the window's pixels once (medians of the steps);
+//   memory while zoomed, above the process's memory just before the window opened, vs the
+//     decode limit + 64 MB.
+// Each picture is measured in a child process of its own, so that its memory is its own.
+// Usage: qorlith_bench_picture
+#include "picture.h"
+#include "zoompicture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <jpeglib.h>
+#include <malloc.h>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr QSize kWindow(1280, 900);
+constexpr int kPanSteps = 40;
+// Steps of 50 pixels around a square: right, down, left, up.
+constexpr QPointF kPan[4] = {{-50, 0}, {0, -50}, {50, 0}, {0, 50}};
+constexpr int kRounds = 3;
+
+// Smooth gradients with fine detail over them, as a photograph has, 4:2:0 at quality 90.
+QByteArray makePhoto(int w, int h) {
+    std::vector<unsigned char> px(std::size_t(w) * h * 3);
+    quint32 noise = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = int(noise >> 28) - 8;
+            unsigned char* p = &px[(std::size_t(y) * w + x) * 3];
+            const double wave = std::sin(x / 37.0) * std::cos(y / 53.0) * 40;
+            p[0] =
+                static_cast<unsigned char>(qBound(0, 120 + x * 100 / w + int(wave) + grain, 255));
+            p[1] = static_cast<unsigned char>(qBound(0, 90 + y * 120 / h - int(wave) + grain, 255));
+            p[2] = static_cast<unsigned char>(qBound(0, 160 - x * 60 / w + grain, 255));
+        }
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    QByteArray jpeg;
+    if (tjCompress2(tj, px.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0) == 0)
+        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    tjFree(out);
+    tjDestroy(tj);
+    return jpeg;
+}
+
+qint64 statusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)))
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLongLong();
+    return 0;
+}
+
+// libjpeg-turbo's plain decode of the whole picture, into memory of its own.
+double plainFullDecode(const QByteArray& jpeg, QSize size) {
+    tjhandle tj = tjInitDecompress();
+    QElapsedTimer t;
+    t.start();
+    const std::unique_ptr<unsigned char[]> pixels(
+        new unsigned char[std::size_t(size.width()) * size.height() * 4]);
+    tjDecompress2(tj, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                  static_cast<unsigned long>(jpeg.size()), pixels.get(), size.width() * 4, 0,
+                  size.height(), TJPF_BGRX, 0);
+    const double ms = t.nsecsElapsed() / 1e6;
+    tjDestroy(tj);
+    return ms;
+}
+
+// libjpeg-turbo's plain decode of a region, into memory of its own: the columns cropped, the
+// rows above skipped.
+double plainRegionDecode(const QByteArray& jpeg, QRect region) {
+    jpeg_decompress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&c);
+    QElapsedTimer t;
+    t.start();
+    jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&c, TRUE);
+    c.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&c);
+    JDIMENSION left = JDIMENSION(region.x()), width = JDIMENSION(region.width());
+    jpeg_crop_scanline(&c, &left, &width);
+    jpeg_skip_scanlines(&c, JDIMENSION(region.y()));
+    const std::unique_ptr<unsigned char[]> pixels(
+        new unsigned char[std::size_t(width) * region.height() * 4]);
+    for (int y = 0; y < region.height(); ++y) {
+        JSAMPROW r = pixels.get() + std::size_t(width) * y * 4;
+        jpeg_read_scanlines(&c, &r, 1);
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    jpeg_abort_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    return ms;
+}
+
+// Repaints until every pixel shown is sharp; the milliseconds it took.
+double paintUntilSharp(qorlith::ZoomPicture& view, QImage& target) {
+    QElapsedTimer t;
+    t.start();
+    view.render(&target);
+    while (!view.isSharp()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    view.render(&target);
+    return t.nsecsElapsed() / 1e6;
+}
+
+void measure(const char* name, const QByteArray& jpeg) {
+    int argc = 1;
+    char arg0[] = "qorlith_bench_picture";
+    char* argv[] = {arg0, nullptr};
+    QApplication app(argc, argv);
+    const qorlith::Picture picture = qorlith::Picture::fromJpeg(jpeg);
+    const QSize size = picture.size();
+    const bool whole =
+        qint64(size.width()) * size.height() * 4 <= qorlith::Picture::kMaxDecodedBytes;
+    const QRect shown(
+        QPoint((size.width() - kWindow.width()) / 2, (size.height() - kWindow.height()) / 2),
+        kWindow);
+
+    double plain = 1e99, first = 1e99;
+    std::vector<double> panSteps, copySteps; // each step's time, of all rounds
+    qint64 above = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        plain =
+            std::min(plain, whole ? plainFullDecode(jpeg, size) : plainRegionDecode(jpeg, shown));
+
+        malloc_trim(0);
+        const qint64 before = statusKb("VmRSS:");
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5"); // peak memory counted from here
+        clear.close();
+        {
+            qorlith::ZoomPicture view;
+            view.resize(kWindow);
+            view.setPicture(picture);
+            QImage target(kWindow, QImage::Format_RGB32);
+            view.render(&target); // the window as it opens, fitted
+            first = std::min(first, paintUntilSharp(view, (view.actualSize(), target)));
+            // The tiles ahead of the pan arrive before it begins.
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QElapsedTimer t;
+            for (int step = 0; step < kPanSteps; ++step) {
+                t.start();
+                view.panBy(kPan[step % 4]);
+                view.render(&target);
+                panSteps.push_back(t.nsecsElapsed() / 1e6);
+            }
+            above = std::max(above, statusKb("VmHWM:") - before);
+            // The plain work: the window's pixels copied once out of a picture-sized buffer, at
+            // the same places the pan goes through.
+            std::vector<unsigned char> source(std::size_t(size.width()) * size.height() * 4, 1);
+            QImage copied(kWindow, QImage::Format_RGB32);
+            const qsizetype pitch = qsizetype(size.width()) * 4;
+            QPoint at = shown.topLeft();
+            for (int step = 0; step < kPanSteps; ++step) {
+                t.start();
+                at -= kPan[step % 4].toPoint();
+                for (int y = 0; y < kWindow.height(); ++y)
+                    std::memcpy(copied.scanLine(y),
+                                source.data() + (at.y() + y) * pitch + at.x() * 4,
+                                std::size_t(kWindow.width()) * 4);
+                copySteps.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+    }
+    // The median step, steadier than the mean on a machine doing other work.
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + qsizetype(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double pan = median(panSteps), copy = median(copySteps);
+    const double limitKb = double(qorlith::Picture::kMaxDecodedBytes + (qint64(64) << 20)) / 1024;
+    std::printf("%s (%dx%d, %s)\n", name, size.width(), size.height(),
+                whole ? "decoded whole" : "decoded by tiles");
+    std::printf("  first paint at 100 %%:  %8.1f ms vs plain %s decode %8.1f ms  ratio %.2f (goal "
+                "<= 1.2)\n",
+                first, whole ? "full-size" : "region", plain, first / plain);
+    std::printf("  pan step of 50 px:     %8.2f ms vs copying the window %6.2f ms  ratio %.2f "
+                "(goal <= 1.5)\n",
+                pan, copy, pan / copy);
+    std::printf(
+        "  memory while zoomed:   %8.1f MB vs limit + 64 MB %8.1f MB  ratio %.2f (goal <= 1)\n",
+        above / 1024.0, limitKb / 1024, above / limitKb);
+}
+
+} // namespace
+
+int main() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const struct {
+        const char* name;
+        QSize size;
+    } photos[] = {{"24 megapixels", {6000, 4000}}, {"48 megapixels", {8000, 6000}}};
+    for (const auto& photo : photos) {
+        const QByteArray jpeg = makePhoto(photo.size.width(), photo.size.height());
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            measure(photo.name, jpeg);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    return 0;
+}

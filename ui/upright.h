@@ -1,0 +1,15 @@
+#pragma once
+// Turns decoded pixels upright by the Exif orientation their picture carries (orientation.h). Every
+// place that shows a picture goes through here; the stored bytes are never touched.
+#include <QImage>
+#include <QTransform>
+
+namespace qorlith {
+
+// `stored` turned and mirrored upright; an orientation outside 1 to 8 leaves it as it is.
+QImage uprightImage(const QImage& stored, int orientation);
+
+// The map from a picture's stored pixel coordinates (`stored` large) to its upright ones.
+QTransform uprightTransform(int orientation, QSize stored);
+
+} // namespace qorlith
