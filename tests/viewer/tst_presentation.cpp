@@ -360,6 +360,38 @@ private slots:
         show->leave();
     }
 
+    // A camera's photo stands upright on its screen, whatever its Exif orientation, laid out by
+    // its upright size.
+    void pictureUpright_data() { addOrientationRows({160, 120}); }
+    void pictureUpright() {
+        QFETCH(QByteArray, jpeg);
+        open({{toCp1251(QStringLiteral("Фото")), {item(ikPicture, QStringLiteral("Подпись"), 0)}}},
+             {jpeg});
+        Presentation* show = start();
+        show->goTo(screenNamed("s0"));
+        settle();
+        const QImage shown = show->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The picture's area: where its red, green and yellow quarters lie (the caption is blue).
+        QRect area;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                for (int corner : {0, 1, 3}) {
+                    const QColor want = kUprightCorners[corner];
+                    if (qAbs(c.red() - want.red()) + qAbs(c.green() - want.green()) +
+                            qAbs(c.blue() - want.blue()) <
+                        60)
+                        area |= QRect(x, y, 1, 1);
+                }
+            }
+        QVERIFY(!area.isEmpty());
+        QVERIFY2(qAbs(area.width() * 3 - area.height() * 4) <= area.height() / 5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(area.width()).arg(area.height())));
+        const QString problem = uprightCornersProblem(shown, area);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        show->leave();
+    }
+
     // The screen's texts are its accessible description; a step changes the name and the
     // description, which is what tells a screen reader. The object has the focus.
     void accessibleScreen() {
