@@ -3,11 +3,13 @@
 #include "coreUnit.h"
 #include "cp1251.h"
 #include "pagelayout.h"
+#include "pagesdescription.h"
 
 #include <QtTest>
 
 using namespace qorlith;
 using namespace qorlith::pdf;
+using qorlith::test::describe;
 
 namespace {
 
@@ -98,21 +100,6 @@ Found find(const QList<Page>& pages, qsizetype index, BoxKind skip = BoxKind::Ca
         }
     }
     return found;
-}
-
-QString describe(const QList<Page>& pages) {
-    QString all;
-    for (int p = 0; p < pages.size(); ++p)
-        for (const PageBox& b : pages[p].boxes)
-            all += QStringLiteral("page %1 kind %2 item %3 lines %4-%5 at %6 h %7\n")
-                       .arg(p)
-                       .arg(int(b.kind))
-                       .arg(b.index)
-                       .arg(b.firstLine)
-                       .arg(b.endLine)
-                       .arg(b.rect.y)
-                       .arg(b.rect.height);
-    return all;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // that follow a screen's height, and pictures enlarged on a screen but not on paper.
 #include "coreUnit.h"
 #include "cp1251.h"
+#include "pagesdescription.h"
 #include "screenlayout.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 
 using namespace qorlith;
 using namespace qorlith::pdf;
+using qorlith::test::describe;
 
 namespace {
 
@@ -64,21 +66,6 @@ public:
 
 QString withoutSpaces(QString s) {
     return s.remove(QRegularExpression(QStringLiteral("\\s")));
-}
-
-QString describe(const QList<Page>& pages) {
-    QString all;
-    for (int p = 0; p < pages.size(); ++p)
-        for (const PageBox& b : pages[p].boxes)
-            all += QStringLiteral("page %1 kind %2 item %3 lines %4-%5 y %6 h %7\n")
-                       .arg(p)
-                       .arg(int(b.kind))
-                       .arg(b.index)
-                       .arg(b.firstLine)
-                       .arg(b.endLine)
-                       .arg(b.rect.y)
-                       .arg(b.rect.height);
-    return all;
 }
 
 // The rules both outputs share, for one section laid out.
