@@ -82,13 +82,6 @@ void sendKey(QWidget* target, const KeySpec& spec) {
     QApplication::sendEvent(target, &release);
 }
 
-void sendWheel(QWidget* target, int delta) {
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &wheel);
-}
-
 } // namespace
 
 class TestPresentation : public QObject {
@@ -279,7 +272,8 @@ private slots:
                 QVERIFY(link != links.cend());
                 QTest::mouseClick(show, Qt::LeftButton, {}, link->first.center());
             } else if (action.startsWith(QLatin1String("wheel"))) {
-                sendWheel(show, action.endsWith(u'+') ? -120 : 120);
+                sendWheel(show, QPointF(show->width() / 2.0, show->height() / 2.0),
+                          action.endsWith(u'+') ? -120 : 120);
             } else {
                 QVERIFY2(keySpecs().contains(action), qPrintable(action));
                 sendKey(show, keySpecs()[action]);

@@ -35,12 +35,6 @@ ZoomView viewOf(QSize picture, QSize window) {
     return v;
 }
 
-void sendWheel(QWidget* w, QPointF at, int delta, Qt::KeyboardModifiers modifiers) {
-    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &wheel);
-}
-
 } // namespace
 
 class TestViewerPicture : public QObject {

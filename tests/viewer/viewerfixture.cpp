@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QWheelEvent>
 
 using namespace qorlith;
 
@@ -67,6 +68,12 @@ void pressAt(QWidget* area, QPoint pos, Qt::MouseButton button) {
 void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {},
                       QPoint(widget->width() / 2, widget->height() / 2));
+}
+
+void sendWheel(QWidget* widget, QPointF at, int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
 }
 
 QList<TextLabel*> labelsOf(PageWindow* page) {

@@ -47,6 +47,9 @@ QList<QByteArray> titles(int count, const QByteArray& prefix = "Section ");
 void pressAt(QWidget* area, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
 // Clicks (press and release) a widget in its centre.
 void click(QWidget* widget);
+// Turns the mouse wheel over `widget` at `at` by `delta` (120 a notch, negative towards the user).
+void sendWheel(QWidget* widget, QPointF at, int delta,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 QList<qorlith::TextLabel*> labelsOf(qorlith::PageWindow* page);
 QStringList tabTitles();
