@@ -136,12 +136,17 @@ const QImage& ZoomPicture::sharpImage(double& at) {
     static const QImage none;
     const double z = zoom();
     if (z < 1) {
-        const QSize pixels = scaledSize(picture_.uprightSize(), z);
+        // A picture too large for the decode limit at this zoom is made as large as the limit
+        // allows, and enlarged the rest of the way.
+        const QSize upright = picture_.uprightSize();
+        const double most = std::sqrt(double(Picture::kMaxDecodedBytes) /
+                                      (4.0 * upright.width() * upright.height()));
+        const QSize pixels = scaledSize(upright, std::min(z, most * 0.999));
         if (scaledFor_ != pixels) {
             scaled_ = withinDecodeLimit(pixels) ? renderPicture(picture_, pixels) : QImage();
             scaledFor_ = pixels;
         }
-        at = z;
+        at = z <= most ? z : 0;
         return scaled_;
     }
     if (!fullTried_) {

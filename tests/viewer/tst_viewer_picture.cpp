@@ -334,6 +334,19 @@ private slots:
         QVERIFY(p->tiles().bytes() <= PictureTiles::kBudget);
     }
 
+    // Just below 100 %, a picture whose pixels at that zoom exceed the decode limit is shown as
+    // large as the limit allows, not as the fitted view's pixels enlarged.
+    void largeJustBelowFullSize() {
+        TfrmPictureView* w = open(makeJpeg(7680, 7200, Qt::darkCyan));
+        ZoomPicture* p = w->Image1;
+        p->actualSize();
+        p->zoomOut();
+        QVERIFY(p->zoom() < 1);
+        QVERIFY(qint64(7680 * p->zoom()) * qint64(7200 * p->zoom()) * 4 >
+                Picture::kMaxDecodedBytes);
+        QVERIFY(p->isSharp());
+    }
+
     // The clipboard gets the upright picture and its stored bytes.
     void copy() {
         const QByteArray jpeg = makeOrientedJpeg(6, {120, 80});
