@@ -10,7 +10,8 @@ class QLineEdit;
 
 namespace qorlith {
 
-// Admits only characters that Windows-1251 can hold; others are dropped as they are typed or pasted.
+// Admits only characters that Windows-1251 can hold; others are dropped as they are typed or
+// pasted.
 class Cp1251Validator : public QValidator {
     Q_OBJECT
 public:
