@@ -69,7 +69,9 @@ QByteArray toCp1251(QStringView text) {
     return out;
 }
 
-bool isCp1251(QChar c) { return byteFor(c.unicode()) >= 0; }
+bool isCp1251(QChar c) {
+    return byteFor(c.unicode()) >= 0;
+}
 
 bool isCp1251(QStringView text) {
     for (QChar c : text)
