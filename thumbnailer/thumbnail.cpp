@@ -1,12 +1,11 @@
 #include "thumbnail.h"
 
 #include "docreader.h"
-#include "orientation.h"
 #include "picture.h"
+#include "upright.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTransform>
 
 #include <algorithm>
 #include <cerrno>
@@ -122,22 +121,7 @@ QImage uprightThumbnail(const Picture& picture, int size) {
         target = upright.width() >= upright.height() ? QSize(size, fit(upright.height()))
                                                      : QSize(fit(upright.width()), size);
     }
-    const int orientation = picture.orientation();
-    const int num = picture.scaleFor(uprightSize(target, orientation));
-    if (num == 0)
-        return {};
-    QImage decoded(picture.scaledSize(num), QImage::Format_RGB32);
-    if (decoded.isNull() ||
-        !decodeJpeg(picture.jpegData().view(), num, decoded.bits(), decoded.bytesPerLine()))
-        return {};
-    if (orientation != kOrientationUpright) {
-        const OrientationMatrix m =
-            orientationMatrix(orientation, decoded.width(), decoded.height());
-        decoded = decoded.transformed(QTransform(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy));
-    }
-    if (decoded.size() != target)
-        decoded = decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return decoded;
+    return renderPicture(picture, target);
 }
 
 QImage documentThumbnail(const QString& path, int size, QString* why) {

@@ -7,22 +7,6 @@
 
 namespace qorlith {
 
-QImage renderPicture(const Picture& picture, QSize target) {
-    // Decoded and scaled as stored, then turned: the turn then moves only the pixels shown.
-    const QSize stored = uprightSize(target, picture.orientation());
-    const int num = picture.scaleFor(stored);
-    if (num == 0)
-        return {};
-    const QSize decodedSize = picture.scaledSize(num);
-    QImage decoded(decodedSize, QImage::Format_RGB32);
-    if (decoded.isNull() ||
-        !decodeJpeg(picture.jpegData().view(), num, decoded.bits(), decoded.bytesPerLine()))
-        return {};
-    if (decodedSize != stored)
-        decoded = decoded.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return uprightImage(decoded, picture.orientation());
-}
-
 FittedPicture::FittedPicture(QWidget* parent) : QWidget(parent) {}
 
 void FittedPicture::setPicture(const Picture& picture) {

@@ -2,15 +2,12 @@
 // Shows a picture upright, fitted into the widget with its proportions kept, centred, decoded at
 // the size shown. The decoded pixels are kept until the size changes.
 #include "picture.h"
+#include "upright.h"
 
 #include <QImage>
 #include <QWidget>
 
 namespace qorlith {
-
-// The picture decoded, turned upright and scaled to exactly `target` (a size of the upright
-// picture); a null image when there is nothing to draw.
-QImage renderPicture(const Picture& picture, QSize target);
 
 class FittedPicture : public QWidget {
     Q_OBJECT

@@ -1,6 +1,9 @@
 #pragma once
 // Turns decoded pixels upright by the Exif orientation their picture carries (orientation.h). Every
-// place that shows a picture goes through here; the stored bytes are never touched.
+// place that shows a picture goes through here, the thumbnailer too (it needs no widgets); the
+// stored bytes are never touched.
+#include "picture.h"
+
 #include <QImage>
 #include <QTransform>
 
@@ -11,5 +14,9 @@ QImage uprightImage(const QImage& stored, int orientation);
 
 // The map from a picture's stored pixel coordinates (`stored` large) to its upright ones.
 QTransform uprightTransform(int orientation, QSize stored);
+
+// The picture decoded, turned upright and scaled to exactly `target` (a size of the upright
+// picture); a null image when there is nothing to draw.
+QImage renderPicture(const Picture& picture, QSize target);
 
 } // namespace qorlith
