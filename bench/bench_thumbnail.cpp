@@ -4,19 +4,22 @@
 #include "benchdoc.h"
 #include "coreUnit.h"
 #include "picture.h"
+#include "pngfile.h"
 #include "thumbnail.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -33,6 +36,19 @@ bool readRange(int fd, std::vector<char>& to, qint64 pos, qint64 length) {
         done += n;
     }
     return true;
+}
+
+// Runs a program as a file manager does, and waits for it; true when it exits with 0.
+bool runProgram(const std::vector<QByteArray>& command) {
+    std::vector<char*> argv;
+    for (const QByteArray& word : command)
+        argv.push_back(const_cast<char*>(word.constData()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 int thumbnailFigures(const QString& folder, const QString& program) {
@@ -73,23 +89,31 @@ int thumbnailFigures(const QString& folder, const QString& program) {
                                    decoded.bits(), decoded.bytesPerLine());
     };
     const QString png = QDir(folder).filePath(QStringLiteral("thumb.png"));
+    const QByteArray docPath = QFile::encodeName(doc), pngPath = QFile::encodeName(png);
     const auto thumbnail = [&] {
-        const QImage made = qorlith::documentThumbnail(doc, kSize);
-        return !made.isNull() && qorlith::writePngAtomically(made, png);
+        const qorlith::Thumbnail made = qorlith::documentThumbnail(docPath.constData(), kSize);
+        return !made.isNull() && qorlith::writePngAtomically(made, pngPath.constData());
     };
     const bench::BestTimes inProcess = bench::bestOfAlternating(15, plain, thumbnail);
     const auto run = [&] {
-        return QProcess::execute(program,
-                                 {QStringLiteral("-s"), QString::number(kSize), doc, png}) == 0;
+        return runProgram(
+            {QFile::encodeName(program), "-s", QByteArray::number(kSize), docPath, pngPath});
     };
     const bench::BestTimes asProgram = bench::bestOfAlternating(15, plain, run);
+    // What merely starting a program costs on this machine, for reading the figure above.
+    const bench::BestTimes empty =
+        bench::bestOfAlternating(15, plain, [] { return runProgram({"/bin/true"}); });
     ::close(fd);
-    if (!inProcess.ok || !asProgram.ok)
+    if (!inProcess.ok || !asProgram.ok || !empty.ok)
         return 1;
+    const QImage made(png);
+    std::printf("Thumbnail %d x %d\n", made.width(), made.height());
     bench::ratio("256-px thumbnail (read, fit, PNG)", inProcess.measured, inProcess.plain,
                  "sections + picture read + DCT decode", 1.5);
     bench::ratio("qorlith-thumbnailer run", asProgram.measured, asProgram.plain,
                  "sections + picture read + DCT decode", 1.5);
+    std::printf("  of which starting any program (/bin/true run the same way): %.3f s\n",
+                empty.measured);
     return 0;
 }
 

@@ -113,7 +113,7 @@ ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, Documen
     doc.PictureInUse.reserve(pictureCount);
     bool templateChecked = false;
     for (qint32 k = 0; k < pictureCount; ++k) {
-        qint64 dataPos = 0;
+        std::int64_t dataPos = 0;
         qint32 length = 0;
         if (!readPictureRecord(in, dataPos, length))
             return ParseStatus::Broken;

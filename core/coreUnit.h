@@ -1,6 +1,7 @@
 #pragma once
 // The document both programs hold: process-global, replaced whole by LoadDocument, changed in place
 // by the designer's commands and written by SaveDocument.
+#include "docformat.h"
 #include "picture.h"
 
 #include <QByteArray>
@@ -67,8 +68,6 @@ void setNotDocumentReporter(std::function<void()> report);
 QString dataFolder();
 void setDataFolderForTesting(const QString& folder);
 QString templatePath();
-
-enum class ParseStatus { Ok, NotDocument, Broken };
 
 // What parsing does with stored picture data whose JPEG header cannot be read: raise CoreError, as
 // a load does, or leave the slot empty and not in use (for readers that can show the rest).

@@ -1,6 +1,6 @@
 #include "jpegerrors.h"
 
-#include "picture.h"
+#include "jpegdecode.h"
 
 #include <jerror.h>
 
@@ -56,7 +56,7 @@ void createJpegDecompressor(jpeg_decompress_struct& cinfo, JpegErrors& errors) {
     cinfo.err = &errors.mgr;
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &errors.scanLimit;
-    cinfo.mem->max_memory_to_use = long(Picture::kMaxCoefficientBytes);
+    cinfo.mem->max_memory_to_use = long(kMaxCoefficientBytes);
     // Kept for the Exif orientation; a segment holds at most 64 KiB.
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
 }

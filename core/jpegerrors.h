@@ -30,7 +30,7 @@ jpeg_error_mgr* useJpegErrors(JpegErrors& errors);
 void clearJpegErrors(JpegErrors& errors);
 
 // Makes a decompressor that reports to `errors` (set up already), stops after kMaxJpegScans scans
-// and holds its memory to Picture::kMaxCoefficientBytes. Call it after the setjmp: it can fail.
+// and holds its memory to kMaxCoefficientBytes. Call it after the setjmp: it can fail.
 void createJpegDecompressor(jpeg_decompress_struct& cinfo, JpegErrors& errors);
 
 } // namespace qorlith

@@ -1,5 +1,6 @@
 #include "orientation.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace qorlith {
@@ -9,20 +10,20 @@ namespace {
 // Reads TIFF integers in the byte order the Exif header names, within the TIFF data only.
 struct TiffReader {
     const unsigned char* data;
-    qsizetype size;
+    std::int64_t size;
     bool bigEndian;
 
-    bool u16(qint64 at, unsigned& out) const {
+    bool u16(std::int64_t at, unsigned& out) const {
         if (at < 0 || at + 2 > size)
             return false;
         out = bigEndian ? (data[at] << 8) | data[at + 1] : data[at] | (data[at + 1] << 8);
         return true;
     }
-    bool u32(qint64 at, quint32& out) const {
+    bool u32(std::int64_t at, std::uint32_t& out) const {
         unsigned hi = 0, lo = 0;
         if (!u16(bigEndian ? at : at + 2, hi) || !u16(bigEndian ? at + 2 : at, lo))
             return false;
-        out = (quint32(hi) << 16) | lo;
+        out = (std::uint32_t(hi) << 16) | lo;
         return true;
     }
 };
@@ -32,21 +33,21 @@ constexpr unsigned kTypeShort = 3;
 
 } // namespace
 
-int exifOrientation(QByteArrayView app1) {
-    static const char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-    if (app1.size() < qsizetype(sizeof kExif) + 8 || std::memcmp(app1.data(), kExif, sizeof kExif))
+int exifOrientation(const unsigned char* app1, std::size_t size) {
+    static const unsigned char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (size < sizeof kExif + 8 || std::memcmp(app1, kExif, sizeof kExif))
         return kOrientationUpright;
-    const auto* tiff = reinterpret_cast<const unsigned char*>(app1.data()) + sizeof kExif;
-    const TiffReader r{tiff, app1.size() - qsizetype(sizeof kExif), tiff[0] == 'M'};
+    const unsigned char* tiff = app1 + sizeof kExif;
+    const TiffReader r{tiff, std::int64_t(size - sizeof kExif), tiff[0] == 'M'};
     unsigned magic = 0, count = 0;
-    quint32 ifd = 0;
+    std::uint32_t ifd = 0;
     if ((tiff[0] != tiff[1]) || (tiff[0] != 'I' && tiff[0] != 'M') || !r.u16(2, magic) ||
         magic != 42 || !r.u32(4, ifd) || !r.u16(ifd, count))
         return kOrientationUpright;
     for (unsigned i = 0; i < count; ++i) {
-        const qint64 entry = qint64(ifd) + 2 + 12 * qint64(i);
+        const std::int64_t entry = std::int64_t(ifd) + 2 + 12 * std::int64_t(i);
         unsigned tag = 0, type = 0, value = 0;
-        quint32 n = 0;
+        std::uint32_t n = 0;
         if (!r.u16(entry, tag) || !r.u16(entry + 2, type) || !r.u32(entry + 4, n))
             return kOrientationUpright;
         if (tag != kOrientationTag)

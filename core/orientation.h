@@ -1,8 +1,7 @@
 #pragma once
 // The orientation a camera records in a JPEG's Exif segment (values 1 to 8): how the stored pixels
 // turn and mirror to stand upright. Only the pixels shown turn; the stored bytes never change.
-#include <QByteArrayView>
-#include <QSize>
+#include <cstddef>
 
 namespace qorlith {
 
@@ -10,16 +9,11 @@ constexpr int kOrientationUpright = 1;
 
 // The orientation tag of IFD0 in an APP1 segment's data (starting "Exif\0\0"); upright when the
 // data is no Exif, the tag is missing or unreadable, or its value is out of range.
-int exifOrientation(QByteArrayView app1);
+int exifOrientation(const unsigned char* app1, std::size_t size);
 
 // Whether the orientation turns the picture a quarter turn, swapping width and height.
 constexpr bool swapsAxes(int orientation) {
     return orientation >= 5 && orientation <= 8;
-}
-
-// The size of a picture `stored` pixels large once stood upright.
-constexpr QSize uprightSize(QSize stored, int orientation) {
-    return swapsAxes(orientation) ? stored.transposed() : stored;
 }
 
 // The affine map from a stored picture's coordinates (width × height, y going down) to the

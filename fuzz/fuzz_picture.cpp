@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the picture path as stored picture data: header read, DCT scale choice
-// for several drawing sizes, and a decode into a buffer of exactly the scaled size. An unreadable
-// header is an expected outcome of bad data. Under AddressSanitizer, the heap a decode takes (the
-// decoder's own, such as the coefficient image of a picture it buffers whole, which it allocates
-// a component at a time) must stay within the decoder's limit; the process's resident size is
-// held to its limit by libFuzzer (-rss_limit_mb, see README.md).
+// for several drawing sizes, a decode into a buffer of exactly the scaled size, and the row by row
+// decode at the smallest scale. An unreadable header is an expected outcome of bad data. Under
+// AddressSanitizer, the heap a decode takes (the decoder's own, such as the coefficient image of a
+// picture it buffers whole, which it allocates a component at a time) must stay within the
+// decoder's limit; the process's resident size is held to its limit by libFuzzer (-rss_limit_mb,
+// see README.md).
 #include "picture.h"
 
 #include <atomic>
@@ -92,6 +93,25 @@ private:
 // extreme aspect; the natural size is filled in per picture.
 constexpr QSize kTargets[] = {{1, 1}, {538, 408}, {0, 0}, {7, 3000}};
 
+// Checks that rows handed over one at a time come in order, each once, within the picture; reads
+// every pixel so that a row pointing outside its buffer shows.
+class RowOrder final : public qorlith::JpegRowSink {
+public:
+    RowOrder(int width, int height) : width_(width), height_(height) {}
+    void row(int y, const std::uint32_t* pixels) override {
+        if (y != next_ || y >= height_)
+            std::abort();
+        ++next_;
+        for (int x = 0; x < width_; ++x)
+            sum_ += pixels[x];
+    }
+
+private:
+    int width_, height_;
+    int next_ = 0;
+    std::uint32_t sum_ = 0;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -124,6 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             qorlith::decodeJpeg(picture.jpegData().view(), num, pixels.data(), scaled.width() * 4);
         });
         decodedScales |= 1u << num;
+    }
+    // The thumbnailer's decode, row by row at the smallest scale.
+    if (const int num = picture.scaleFor({1, 1}); num > 0) {
+        const QSize scaled = picture.scaledSize(num);
+        RowOrder order(scaled.width(), scaled.height());
+        const QByteArrayView view = picture.jpegData().view();
+        withinDecoderLimit([&] {
+            qorlith::decodeJpegRows(reinterpret_cast<const unsigned char*>(view.data()),
+                                    std::size_t(view.size()), num, order);
+        });
     }
     return 0;
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-    libturbojpeg0-dev libjpeg62-turbo-dev
+    libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
     libcairo2-dev libpango1.0-dev libglib2.0-dev libqpdf-dev poppler-utils qpdf ghostscript
     fonts-liberation
     xvfb xauth x11-utils imagemagick

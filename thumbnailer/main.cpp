@@ -1,15 +1,25 @@
 // qorlith-thumbnailer -s SIZE INPUT OUTPUT: writes the document's thumbnail as a PNG to OUTPUT, as
 // file managers run thumbnailers. Exits with 1, writing nothing, when the document has no picture
 // to show or cannot be read; with 2 on a wrong command line. Needs no display.
+#include "pngfile.h"
 #include "thumbnail.h"
 
-#include <QCoreApplication>
-#include <QString>
-
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
+
+// The picture is read through a mapping of the document; should the file be cut short meanwhile,
+// touching the lost pages raises SIGBUS. Nothing is written by then, so the run simply fails.
+extern "C" void onLostPages(int) {
+    static const char message[] = "the document changed while it was read\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(1);
+}
 
 int usage(const char* program) {
     std::fprintf(stderr, "usage: %s -s SIZE INPUT OUTPUT\n", program);
@@ -21,24 +31,23 @@ int usage(const char* program) {
 int main(int argc, char** argv) {
     if (argc != 5 || std::strcmp(argv[1], "-s") != 0)
         return usage(argv[0]);
-    bool ok = false;
-    const int size = QString::fromLocal8Bit(argv[2]).toInt(&ok);
-    if (!ok || size <= 0 || size > 4096)
+    char* end = nullptr;
+    errno = 0;
+    const long size = std::strtol(argv[2], &end, 10);
+    if (errno != 0 || end == argv[2] || *end != '\0' || size <= 0 || size > 4096)
         return usage(argv[0]);
-    const QString input = QString::fromLocal8Bit(argv[3]);
-    const QString output = QString::fromLocal8Bit(argv[4]);
+    const char* input = argv[3];
+    const char* output = argv[4];
 
-    // PNG is built into the toolkit: no plugin folder is searched, which would cost more than the
-    // thumbnail itself and load code the thumbnailer does not need.
-    QCoreApplication::setLibraryPaths({});
-    QString why;
-    const QImage thumbnail = qorlith::documentThumbnail(input, size, &why);
+    std::signal(SIGBUS, onLostPages);
+    std::string why;
+    const qorlith::Thumbnail thumbnail = qorlith::documentThumbnail(input, int(size), &why);
     if (thumbnail.isNull()) {
-        std::fprintf(stderr, "%s: %s\n", argv[3], qPrintable(why));
+        std::fprintf(stderr, "%s: %s\n", input, why.c_str());
         return 1;
     }
     if (!qorlith::writePngAtomically(thumbnail, output, &why)) {
-        std::fprintf(stderr, "%s: %s\n", argv[4], qPrintable(why));
+        std::fprintf(stderr, "%s: %s\n", output, why.c_str());
         return 1;
     }
     return 0;

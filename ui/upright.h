@@ -1,7 +1,7 @@
 #pragma once
 // Turns decoded pixels upright by the Exif orientation their picture carries (orientation.h). Every
-// place that shows a picture goes through here, the thumbnailer too (it needs no widgets); the
-// stored bytes are never touched.
+// window that shows a picture goes through here; the thumbnailer, which links no toolkit, turns
+// its pixels by the same orientation map. The stored bytes are never touched.
 #include "picture.h"
 
 #include <QImage>

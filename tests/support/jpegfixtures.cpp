@@ -1,7 +1,7 @@
 #include "jpegfixtures.h"
 
 #include "jpegerrors.h"
-#include "orientation.h"
+#include "picture.h"
 
 #include <QTest>
 #include <turbojpeg.h>

@@ -96,6 +96,12 @@ void TestThumbnailer::thumbnail_data() {
     QTest::newRow("decoded at a DCT scale, then fitted")
         << documentFile({}, {}, {makeJpeg(1000, 600, Qt::green)}) << 100 << QSize(100, 60)
         << QColor(Qt::green);
+    QTest::newRow("many source pixels to each thumbnail pixel, one row")
+        << documentFile({}, {}, {makeJpeg(1200, 60, Qt::blue)}) << 16 << QSize(16, 1)
+        << QColor(Qt::blue);
+    QTest::newRow("CMYK picture") << documentFile({}, {},
+                                                  {makeJpeg(64, 32, Qt::blue, JpegKind::Cmyk)})
+                                  << 32 << QSize(32, 16) << QColor(Qt::blue);
     QTest::newRow("no pictures") << documentFile({"A"}, {{header()}}, {}) << 32 << QSize()
                                  << QColor();
     QTest::newRow("only an empty picture")
@@ -148,28 +154,43 @@ void TestThumbnailer::thumbnail() {
     QVERIFY2(near(centre, colour), qPrintable(centre.name()));
 }
 
+// Each orientation at a size the DCT scale reaches exactly and at one it leaves to be averaged
+// down by an uneven ratio.
 void TestThumbnailer::upright_data() {
     QTest::addColumn<int>("orientation");
-    for (int orientation = 1; orientation <= 8; ++orientation)
-        QTest::addRow("orientation %d", orientation) << orientation;
+    QTest::addColumn<QSize>("uprightSize");
+    for (const QSize size : {QSize(128, 96), QSize(200, 150)})
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("orientation %d, %dx%d", orientation, size.width(), size.height())
+                << orientation << size;
 }
 
 void TestThumbnailer::upright() {
     QFETCH(int, orientation);
+    QFETCH(QSize, uprightSize);
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("oriented.qorlix"));
     const QString output = dir.filePath(QStringLiteral("thumb.png"));
     QVERIFY(writeBytes(
-        input, documentFile({"A"}, {{picture(0)}}, {makeOrientedJpeg(orientation, {128, 96})})));
+        input, documentFile({"A"}, {{picture(0)}}, {makeOrientedJpeg(orientation, uprightSize)})));
     const Run run = ::thumbnail(input, output, 64);
     QVERIFY2(!run.crashed && run.exitCode == 0, run.errors.constData());
     const QImage image(output);
     QCOMPARE(image.size(), QSize(64, 48));
-    const QPoint corners[4] = {{6, 6}, {57, 6}, {6, 41}, {57, 41}};
-    for (int c = 0; c < 4; ++c) {
-        const QColor got = image.pixelColor(corners[c]);
-        QVERIFY2(near(got, kUprightCorners[c]),
-                 qPrintable(QStringLiteral("corner %1: %2").arg(c).arg(got.name())));
+    // Each quarter's middle, and points a few pixels either side of where the quarters meet:
+    // a picture scaled out of place or mirrored shows the wrong colour at one of them.
+    const struct {
+        QPoint at;
+        int corner;
+    } samples[] = {{{16, 12}, 0}, {{48, 12}, 1}, {{16, 36}, 2}, {{48, 36}, 3},
+                   {{28, 6}, 0},  {{35, 6}, 1},  {{6, 20}, 0},  {{6, 27}, 2}};
+    for (const auto& sample : samples) {
+        const QColor got = image.pixelColor(sample.at);
+        QVERIFY2(near(got, kUprightCorners[sample.corner]),
+                 qPrintable(QStringLiteral("(%1, %2): %3")
+                                .arg(sample.at.x())
+                                .arg(sample.at.y())
+                                .arg(got.name())));
     }
 }
 
