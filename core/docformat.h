@@ -3,7 +3,6 @@
 // holds the whole file, and by the thumbnailer, which fetches only the parts it needs and links no
 // toolkit so that it starts quickly.
 #include <cstdint>
-#include <cstring>
 #include <functional>
 
 namespace qorlith {

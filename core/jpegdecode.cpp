@@ -130,11 +130,17 @@ bool isCmyk(const JpegFacts& f) {
            f.colourSpace == JpegFacts::ColourSpace::Ycck;
 }
 
-// Decodes the picture whose header was read at num/8 into rows `pitch` bytes apart, as 4 bytes a
-// pixel in colour space `out`. A warning (corrupt or truncated data) still leaves the part that
-// could be decoded; an error gives false.
-bool decodeRows(Decompressor& d, int num, J_COLOR_SPACE out, int width, int height,
-                unsigned char* pixels, std::ptrdiff_t pitch) {
+// Rows the decoder fills at one call.
+constexpr JDIMENSION kRowsAtOnce = 16;
+
+// Decodes the picture whose header was read at num/8, as 4 bytes a pixel in colour space `out`,
+// kRowsAtOnce rows at most at a time: place(first, count, rows) sets where rows first to
+// first + count - 1 go, took(first, got) follows once the decoder filled `got` of them. A warning
+// (corrupt or truncated data) still leaves the part that could be decoded; an error gives false.
+// Neither callback may leave anything with a destructor behind on this frame's jump point.
+template <class Place, class Took>
+bool decodeRows(Decompressor& d, int num, J_COLOR_SPACE out, int width, int height, Place place,
+                Took took) {
     j_decompress_ptr c = &d.info;
     if (setjmp(d.err.jump))
         return false;
@@ -146,18 +152,32 @@ bool decodeRows(Decompressor& d, int num, J_COLOR_SPACE out, int width, int heig
         c->output_components != 4)
         return false;
     jpeg_start_decompress(c);
-    constexpr JDIMENSION kRowsAtOnce = 16;
     JSAMPROW rows[kRowsAtOnce];
     while (c->output_scanline < c->output_height) {
         const JDIMENSION first = c->output_scanline;
         const JDIMENSION count = std::min(kRowsAtOnce, c->output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = pixels + std::ptrdiff_t(first + i) * pitch;
-        if (jpeg_read_scanlines(c, rows, count) == 0)
+        place(int(first), int(count), rows);
+        const JDIMENSION got = jpeg_read_scanlines(c, rows, count);
+        if (got == 0)
             return false;
+        took(int(first), int(got));
     }
     jpeg_finish_decompress(c);
     return true;
+}
+
+// Reads the header and, when a decode at num/8 stays within the limits, runs
+// decode(decompressor, facts, width, height) with the decompressor ready at that scaled size.
+template <class Decode>
+bool decodeScaled(const unsigned char* data, std::size_t size, int num, Decode decode) {
+    Decompressor* d = decompressor();
+    if (num < 1 || num > 8 || !d)
+        return false;
+    const ResetAfterUse reset{*d};
+    JpegFacts f;
+    if (!readHeader(*d, data, size, f) || !safeToDecode(f, num))
+        return false;
+    return decode(*d, f, jpegScaledDim(f.width, num), jpegScaledDim(f.height, num));
 }
 
 // The decoder cannot turn CMYK into RGB; this does, in place.
@@ -211,63 +231,38 @@ int jpegScaleFor(const JpegFacts& facts, int width, int height) {
 
 bool decodeJpeg(const unsigned char* data, std::size_t size, int num, unsigned char* pixels,
                 std::ptrdiff_t pitch) {
-    Decompressor* d = decompressor();
-    if (num < 1 || num > 8 || !d)
-        return false;
-    const ResetAfterUse reset{*d};
-    JpegFacts f;
-    if (!readHeader(*d, data, size, f) || !safeToDecode(f, num))
-        return false;
-    const int width = jpegScaledDim(f.width, num), height = jpegScaledDim(f.height, num);
-    const bool cmyk = isCmyk(f);
-    if (!decodeRows(*d, num, cmyk ? JCS_CMYK : JCS_EXT_BGRX, width, height, pixels, pitch))
-        return false;
-    if (cmyk)
-        cmykToRgb(pixels, pitch, width, height, f.adobeMarker);
-    return true;
+    return decodeScaled(data, size, num, [&](Decompressor& d, const JpegFacts& f, int w, int h) {
+        const bool cmyk = isCmyk(f);
+        const auto place = [&](int first, int count, JSAMPROW* rows) {
+            for (int i = 0; i < count; ++i)
+                rows[i] = pixels + std::ptrdiff_t(first + i) * pitch;
+        };
+        if (!decodeRows(d, num, cmyk ? JCS_CMYK : JCS_EXT_BGRX, w, h, place, [](int, int) {}))
+            return false;
+        if (cmyk)
+            cmykToRgb(pixels, pitch, w, h, f.adobeMarker);
+        return true;
+    });
 }
 
 bool decodeJpegRows(const unsigned char* data, std::size_t size, int num, JpegRowSink& sink) {
-    Decompressor* d = decompressor();
-    if (num < 1 || num > 8 || !d)
-        return false;
-    const ResetAfterUse reset{*d};
-    JpegFacts f;
-    if (!readHeader(*d, data, size, f) || !safeToDecode(f, num))
-        return false;
-    const int width = jpegScaledDim(f.width, num), height = jpegScaledDim(f.height, num);
-    const bool cmyk = isCmyk(f);
-    constexpr int kRowsAtOnce = 16;
-    // Made before the jump point below: nothing with a destructor may begin after it.
-    std::vector<std::uint32_t> rows(std::size_t(width) * kRowsAtOnce);
-    j_decompress_ptr c = &d->info;
-    if (setjmp(d->err.jump))
-        return false;
-    c->scale_num = unsigned(num);
-    c->scale_denom = 8;
-    c->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-    jpeg_calc_output_dimensions(c);
-    if (int(c->output_width) != width || int(c->output_height) != height ||
-        c->output_components != 4)
-        return false;
-    jpeg_start_decompress(c);
-    JSAMPROW pointers[kRowsAtOnce];
-    for (int i = 0; i < kRowsAtOnce; ++i)
-        pointers[i] = reinterpret_cast<JSAMPROW>(rows.data() + std::size_t(i) * std::size_t(width));
-    while (c->output_scanline < c->output_height) {
-        const int first = int(c->output_scanline);
-        const JDIMENSION count =
-            std::min(JDIMENSION(kRowsAtOnce), c->output_height - c->output_scanline);
-        const JDIMENSION got = jpeg_read_scanlines(c, pointers, count);
-        if (got == 0)
-            return false;
-        if (cmyk)
-            cmykToRgb(pointers[0], std::ptrdiff_t(width) * 4, width, int(got), f.adobeMarker);
-        for (JDIMENSION i = 0; i < got; ++i)
-            sink.row(first + int(i), rows.data() + std::size_t(i) * std::size_t(width));
-    }
-    jpeg_finish_decompress(c);
-    return true;
+    return decodeScaled(data, size, num, [&](Decompressor& d, const JpegFacts& f, int w, int h) {
+        const bool cmyk = isCmyk(f);
+        std::vector<std::uint32_t> buffer(std::size_t(w) * kRowsAtOnce);
+        const auto row = [&](int i) { return buffer.data() + std::size_t(i) * std::size_t(w); };
+        const auto place = [&](int, int count, JSAMPROW* rows) {
+            for (int i = 0; i < count; ++i)
+                rows[i] = reinterpret_cast<JSAMPROW>(row(i));
+        };
+        const auto took = [&](int first, int got) {
+            if (cmyk)
+                cmykToRgb(reinterpret_cast<unsigned char*>(row(0)), std::ptrdiff_t(w) * 4, w, got,
+                          f.adobeMarker);
+            for (int i = 0; i < got; ++i)
+                sink.row(first + i, row(i));
+        };
+        return decodeRows(d, num, cmyk ? JCS_CMYK : JCS_EXT_BGRX, w, h, place, took);
+    });
 }
 
 bool decodeJpegRegion(const unsigned char* data, std::size_t size, int x, int y, int width,
