@@ -32,8 +32,8 @@ bool encode(std::FILE* file, int width, int height, png_bytep* rows, std::string
         return false;
     }
     png_init_io(png, file);
-    // Each byte less its left neighbour's, then runs and Huffman codes: for photographs about as
-    // small as the default compression and a fraction of its time.
+    // Each byte less the same byte of the pixel to its left, then runs and Huffman codes: for
+    // photographs about as small as the default compression, in a fraction of its time.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,

@@ -68,6 +68,7 @@ private slots:
     void upright_data();
     void upright();
     void wrongCommandLine();
+    void outputCannotBeWritten();
     void replayCorpus();
     void inSandbox();
 };
@@ -207,6 +208,18 @@ void TestThumbnailer::wrongCommandLine() {
         QCOMPARE(run.exitCode, 2);
         QVERIFY(!QFile::exists(output));
     }
+}
+
+void TestThumbnailer::outputCannotBeWritten() {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("doc"));
+    QVERIFY(writeBytes(input, documentFile({}, {}, {makeJpeg(8, 8)})));
+    const Run run = ::thumbnail(input, dir.filePath(QStringLiteral("missing/thumb.png")), 32);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.errors.contains("missing/thumb.png"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"doc"});
 }
 
 void TestThumbnailer::replayCorpus() {
