@@ -49,6 +49,8 @@ ParseStatus readDocumentHead(DocCursor& in, std::int32_t& sectionCount,
 
 bool walkSections(DocCursor& in, std::int32_t sectionCount, std::int32_t pictureCount,
                   SectionVisitor& visitor, SectionTexts texts) {
+    if (texts == SectionTexts::Keep && in.fetches())
+        in.fail();
     std::int32_t count = 0;
     const auto text = [&]() -> const char* {
         if (texts == SectionTexts::Keep)

@@ -28,6 +28,9 @@ public:
     // Over a file of `size` bytes read through `fetch`.
     DocCursor(std::int64_t size, Fetch fetch) : size_(size), fetch_(std::move(fetch)) {}
 
+    // Whether the cursor fetches its bytes, so that a later read may move the window that
+    // earlier ones point into.
+    bool fetches() const { return bool(fetch_); }
     std::int64_t left() const { return size_ - pos_; }
     std::int64_t pos() const { return pos_; }
     bool ok() const { return ok_; }
@@ -123,7 +126,9 @@ protected:
 // that needs only the items' kinds and picture references).
 enum class SectionTexts { Keep, Skip };
 // Walks the section records. False when the file breaks off or a picture reference lies outside
-// the stored pictures; after a whole walk the cursor stands at the first picture record.
+// the stored pictures; after a whole walk the cursor stands at the first picture record. Texts are
+// kept only by a cursor over the whole file: the words handed over point into its bytes, which a
+// fetching cursor may replace at its next read (such a walk is refused).
 bool walkSections(DocCursor& in, std::int32_t sectionCount, std::int32_t pictureCount,
                   SectionVisitor& visitor, SectionTexts texts = SectionTexts::Keep);
 // One picture record: its data's length and where that data begins in the file; the cursor moves

@@ -18,15 +18,14 @@ Footprints footprints(int from, int to) {
         // Moved back near the end, so that all `taps` sources lie within the row.
         const int first = std::min(covered, from - f.taps);
         std::uint32_t* w = f.weights.data() + std::size_t(i) * std::size_t(f.taps);
+        // Each source's share is the difference of two rounded edges of the footprint, so the
+        // shares add up to exactly 65536 however many there are, and none goes below zero.
         const double total = std::max(end - begin, 1e-9);
-        std::uint32_t given = 0;
-        for (int s = covered; s <= last; ++s) {
-            const double cover = std::min(end, s + 1.0) - std::max(begin, double(s));
-            w[s - first] = std::uint32_t(std::max(0.0, cover) / total * 65536.0 + 0.5);
-            given += w[s - first];
-        }
-        // The rounding's remainder goes to the largest share, so the shares add up exactly.
-        *std::max_element(w, w + f.taps) += 65536 - given;
+        const auto edge = [&](double t) {
+            return std::uint32_t(std::llround(65536.0 * (t - begin) / total));
+        };
+        for (int s = covered; s <= last; ++s)
+            w[s - first] = edge(std::min(end, s + 1.0)) - edge(std::max(begin, double(s)));
         f.first[std::size_t(i)] = first;
     }
     return f;
@@ -74,8 +73,8 @@ void ThumbnailMaker::emit(int y) {
     const int v0 = (matrix_.m12 + matrix_.m22 * (2 * y + 1) + 2 * matrix_.dy) / 2;
     const std::ptrdiff_t start = (std::ptrdiff_t(v0) * image_.width + u0) * 3;
     const std::ptrdiff_t stride = (std::ptrdiff_t(matrix_.m12) * image_.width + matrix_.m11) * 3;
-    unsigned char* to = image_.rgb.data() + start;
-    for (int x = 0; x < width_; ++x, to += stride) {
+    for (int x = 0; x < width_; ++x) {
+        unsigned char* to = image_.rgb.data() + start + x * stride;
         std::uint64_t sum[3] = {};
         for (int k = 0; k < used; ++k) {
             const std::uint32_t* in = ringRow(first + k) + 3 * x;

@@ -36,8 +36,11 @@ bool readAt(int fd, char* to, std::int64_t pos, std::int64_t length) {
 class WindowedFile {
 public:
     WindowedFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+    // Past the section records only a picture record's length is read before its data is skipped:
+    // a window of a page then reads little beyond it.
+    void readRecordsOnly() { windowSize_ = 4096; }
     const char* fetch(std::int64_t pos, std::int64_t need, std::int64_t* held) {
-        const std::int64_t length = std::min(std::max(need, kWindow), size_ - pos);
+        const std::int64_t length = std::min(std::max(need, windowSize_), size_ - pos);
         if (length < need)
             return nullptr;
         window_.resize(std::size_t(length));
@@ -48,7 +51,7 @@ public:
     }
 
 private:
-    static constexpr std::int64_t kWindow = 64 * 1024;
+    std::int64_t windowSize_ = 64 * 1024;
     int fd_;
     std::int64_t size_;
     std::vector<char> window_;
@@ -123,6 +126,7 @@ PictureBytes readFirstPicture(const char* path, std::string* why) {
         return failed<PictureBytes>(why, "the document is broken");
     if (pictureCount == 0)
         return failed<PictureBytes>(why, "the document holds no picture");
+    windows.readRecordsOnly();
     std::int64_t dataPos = 0;
     std::int32_t length = 0;
     for (std::int32_t k = 0; k <= first.ref; ++k)

@@ -100,6 +100,11 @@ void TestThumbnailer::thumbnail_data() {
     QTest::newRow("many source pixels to each thumbnail pixel, one row")
         << documentFile({}, {}, {makeJpeg(1200, 60, Qt::blue)}) << 16 << QSize(16, 1)
         << QColor(Qt::blue);
+    // Two thousand decoded rows to one: each share of the average is small, and the shares must
+    // still add up to the whole.
+    QTest::newRow("thousands of source pixels to one")
+        << documentFile({}, {}, {makeJpeg(40, 16000, QColor(0x20, 0x40, 0x80))}) << 1 << QSize(1, 1)
+        << QColor(0x20, 0x40, 0x80);
     QTest::newRow("CMYK picture") << documentFile({}, {},
                                                   {makeJpeg(64, 32, Qt::blue, JpegKind::Cmyk)})
                                   << 32 << QSize(32, 16) << QColor(Qt::blue);
