@@ -7,12 +7,12 @@
 //     decode limit + 64 MB.
 // Each picture is measured in a child process of its own, so that its memory is its own.
 // Usage: qorlith_bench_picture
+#include "benchdoc.h"
 #include "picture.h"
 #include "zoompicture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 #include <turbojpeg.h>
 
@@ -23,8 +23,6 @@
 #include <jpeglib.h>
 #include <malloc.h>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,8 +33,9 @@ constexpr int kPanSteps = 40;
 constexpr QPointF kPan[4] = {{-50, 0}, {0, -50}, {50, 0}, {0, 50}};
 constexpr int kRounds = 3;
 
-// Smooth gradients with fine detail over them, as a photograph has, 4:2:0 at quality 90.
-QByteArray makePhoto(int w, int h) {
+// Smooth gradients with fine detail over them, as a photograph has, 4:2:0 at quality 90: finer
+// than the benchmark document's pictures (bench::makePhoto), as a zoomed window shows detail.
+QByteArray makeDetailedPhoto(int w, int h) {
     std::vector<unsigned char> px(std::size_t(w) * h * 3);
     quint32 noise = 12345;
     for (int y = 0; y < h; ++y)
@@ -59,20 +58,6 @@ QByteArray makePhoto(int w, int h) {
     tjFree(out);
     tjDestroy(tj);
     return jpeg;
-}
-
-qint64 statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field)))
-                .trimmed()
-                .split(' ')
-                .value(0)
-                .toLongLong();
-    return 0;
 }
 
 // libjpeg-turbo's plain decode of the whole picture, into memory of its own.
@@ -147,17 +132,13 @@ void measure(const char* name, const QByteArray& jpeg) {
 
     double plain = 1e99, first = 1e99;
     std::vector<double> panSteps, copySteps; // each step's time, of all rounds
-    qint64 above = 0;
+    qint64 above = 0;                        // kB
     for (int round = 0; round < kRounds; ++round) {
         plain =
             std::min(plain, whole ? plainFullDecode(jpeg, size) : plainRegionDecode(jpeg, shown));
 
         malloc_trim(0);
-        const qint64 before = statusKb("VmRSS:");
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5"); // peak memory counted from here
-        clear.close();
+        const qint64 before = bench::resetPeakMemory(); // peak memory counted from here
         {
             qorlith::ZoomPicture view;
             view.resize(kWindow);
@@ -177,7 +158,7 @@ void measure(const char* name, const QByteArray& jpeg) {
                 view.render(&target);
                 panSteps.push_back(t.nsecsElapsed() / 1e6);
             }
-            above = std::max(above, statusKb("VmHWM:") - before);
+            above = std::max(above, bench::peakMemoryRise(before) / 1024);
             // The plain work: the window's pixels copied once out of a picture-sized buffer, at
             // the same places the pan goes through.
             std::vector<unsigned char> source(std::size_t(size.width()) * size.height() * 4, 1);
@@ -224,16 +205,13 @@ int main() {
         QSize size;
     } photos[] = {{"24 megapixels", {6000, 4000}}, {"48 megapixels", {8000, 6000}}};
     for (const auto& photo : photos) {
-        const QByteArray jpeg = makePhoto(photo.size.width(), photo.size.height());
+        const QByteArray jpeg = makeDetailedPhoto(photo.size.width(), photo.size.height());
         std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0) {
+        bench::inForkedChild<int>([&] {
             measure(photo.name, jpeg);
             std::fflush(stdout);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
+            return 0;
+        });
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "bytes.h"
 
+#include "readrange.h"
 #include "runaside.h"
 
 #include <QFile>
@@ -26,25 +27,6 @@ constexpr std::size_t kHugePage = 2u << 20;
 #ifdef __unix__
 // Files from this size on are read in two halves at once.
 constexpr qint64 kReadInHalves = qint64(32) << 20;
-
-// Reads `length` bytes from `offset` on, up to the end of the file; gives how many were read, and
-// sets `error` to errno on a failure.
-std::size_t readRange(int fd, char* to, std::size_t offset, std::size_t length, int* error) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = pread(fd, to + done, length - done, off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = errno;
-            return done;
-        }
-        if (n == 0)
-            break;
-        done += std::size_t(n);
-    }
-    return done;
-}
 #endif
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "docformat.h"
 #include "jpegdecode.h"
 #include "orientation.h"
+#include "readrange.h"
 #include "shrink.h"
 
 #include <algorithm>
@@ -19,16 +20,8 @@ namespace {
 
 // Reads `length` bytes at `pos`; false on an error or when the file ends before.
 bool readAt(int fd, char* to, std::int64_t pos, std::int64_t length) {
-    std::int64_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, to + done, std::size_t(length - done), off_t(pos + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    int error = 0;
+    return readRange(fd, to, std::size_t(pos), std::size_t(length), &error) == std::size_t(length);
 }
 
 // The records read through one small window that moves on as the cursor asks: small enough to
