@@ -29,9 +29,11 @@ public:
         struct stat st {};
         ::stat(QFile::encodeName(target).constData(), &st);
         state() = {st.st_dev, st.st_ino, on, fault, after, 0, false};
-        setWriteCallForTesting(&FaultyWrites::write);
+        FileCallsForTesting calls;
+        calls.write = &FaultyWrites::write;
+        setFileCallsForTesting(&calls);
     }
-    ~FaultyWrites() { setWriteCallForTesting(nullptr); }
+    ~FaultyWrites() { setFileCallsForTesting(nullptr); }
     FaultyWrites(const FaultyWrites&) = delete;
     FaultyWrites& operator=(const FaultyWrites&) = delete;
 
