@@ -151,12 +151,14 @@ QString createTemporary(const QString& target, int mode, int* fd) {
         if (tryLockFile(*fd) != LockTry::Held &&
             stillNamed(AT_FDCWD, QFile::encodeName(name).constData(), *fd))
             return name;
-        ::close(*fd); // the save that holds it removes it
+        ::close(*fd); // taken for a leftover by another save, which removes it
     }
     errno = EEXIST;
     return {};
 }
 
+// Whether `name` has the form createTemporary gives: "." + at least one character + "." + the
+// random part + the suffix.
 bool isTemporaryName(std::string_view name) {
     if (name.size() < 3 + kRandomWidth + kTemporarySuffix.size() || name.front() != '.' ||
         !name.ends_with(kTemporarySuffix))
