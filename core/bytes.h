@@ -73,18 +73,26 @@ std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* er
 // written over in place and cut to the new length instead, after copying it to a synced backup,
 // mode 0600: beside it, or where the folder refuses new files in the suite's folder of the user's
 // cache folder ($XDG_CACHE_HOME, else ~/.cache). Without a backup nothing is written. A symbolic
-// link is followed and its target written. On a failure the old file stays byte for byte as it
-// was: the rename path never touches it, and a failed in-place write is undone from the backup,
-// which is then removed, as it is after a successful save. Only where even that undoing fails the
-// backup stays, and `keptBackup` gets its path (else it is cleared). `error` says why. An existing
-// file whose owner may not write it counts as a failure, also for a user who could override that.
+// link is followed and its target written. The new file is locked while it is written (see
+// processlock.h) and its name is synced into the folder after the rename; a save first removes the
+// new files that saves into the same folder left behind when they were killed, and only those. On a
+// failure the old file stays byte for byte as it was: the rename path never touches it, and a
+// failed in-place write is undone from the backup, which is then removed, as it is after a
+// successful save. Only where even that undoing fails the backup stays, and `keptBackup` gets its
+// path (else it is cleared). `error` says why. An existing file whose owner may not write it counts
+// as a failure, also for a user who could override that.
 bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
                          QString* error = nullptr, QString* keptBackup = nullptr);
 
-// The write(2) every write of writeFileAtomically goes through, for tests that make writes fail;
-// nullptr puts back the real one.
-using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
-void setWriteCallForTesting(WriteCall call);
+// The system calls of writeFileAtomically that tests watch or make fail. A member left null uses
+// the real call; nullptr for the whole puts back every real one.
+struct FileCallsForTesting {
+    ssize_t (*write)(int fd, const void* data, std::size_t size) = nullptr;
+    int (*fsync)(int fd) = nullptr; // of files and of folders
+    int (*rename)(const char* from, const char* to) = nullptr;
+    int (*unlink)(const char* path) = nullptr;
+};
+void setFileCallsForTesting(const FileCallsForTesting* calls);
 
 // For a new file made from data produced piece by piece (an export): open(), write() as often as
 // needed, commit(). The data goes to a temporary file beside the target, which the commit syncs

@@ -2,13 +2,17 @@
 // the old file written in place where a rename would change what it is. Before an in-place write
 // the old content is copied to a backup, which puts it back when the write fails.
 #include "bytes.h"
+#include "processlock.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,10 +27,28 @@ constexpr qsizetype kPiece = qsizetype(64) << 20;
 // The buffer a backup is copied through, both ways.
 constexpr qsizetype kCopyBuffer = qsizetype(1) << 20;
 
-WriteCall g_writeCall = nullptr;
+// The rename path's new file: "." + the file's name + "." + a random part + ".saving". Only names
+// of exactly this form are ever removed as leftovers of killed saves.
+constexpr std::string_view kTemporarySuffix = ".saving";
+// Base-36 digits of a 32-bit number, zeros in front.
+constexpr qsizetype kRandomWidth = 7;
+
+FileCallsForTesting g_calls;
 
 ssize_t writeCall(int fd, const void* data, std::size_t size) {
-    return g_writeCall ? g_writeCall(fd, data, size) : ::write(fd, data, size);
+    return g_calls.write ? g_calls.write(fd, data, size) : ::write(fd, data, size);
+}
+
+int fsyncCall(int fd) {
+    return g_calls.fsync ? g_calls.fsync(fd) : ::fsync(fd);
+}
+
+int renameCall(const char* from, const char* to) {
+    return g_calls.rename ? g_calls.rename(from, to) : ::rename(from, to);
+}
+
+int unlinkCall(const char* path) {
+    return g_calls.unlink ? g_calls.unlink(path) : ::unlink(path);
 }
 
 QString errnoText(int code) {
@@ -88,7 +110,9 @@ QString createUnique(const QString& folder, const QString& prefix, const QString
                      int access, int mode, int* fd) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = folder + QLatin1Char('/') + prefix +
-                             QString::number(QRandomGenerator::global()->generate(), 36) + suffix;
+                             QString::number(QRandomGenerator::global()->generate(), 36)
+                                 .rightJustified(kRandomWidth, QLatin1Char('0')) +
+                             suffix;
         *fd = ::open(QFile::encodeName(name).constData(), access | O_CREAT | O_EXCL | O_CLOEXEC,
                      mode);
         if (*fd >= 0)
@@ -99,11 +123,81 @@ QString createUnique(const QString& folder, const QString& prefix, const QString
     return {};
 }
 
-// A new file beside `target`, open for writing: its name, or empty with errno set.
-QString createSibling(const QString& target, int mode, int* fd) {
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `name` in the folder open as `folder` is still the file open as `fd`.
+bool stillNamed(int folder, const char* name, int fd) {
+    struct stat named {
+    }, opened{};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+           sameFile(named, opened);
+}
+
+// The rename path's new file beside `target`, open for writing and locked, so that other saves see
+// it in use: its name, or empty with errno set. A file removed as a leftover between its creation
+// and its lock (by a save that found it unlocked) is given up for another. Where the folder cannot
+// lock, the file goes unlocked; other saves then leave it alone as one whose lock is untestable.
+QString createTemporary(const QString& target, int mode, int* fd) {
     const QFileInfo info(target);
-    return createUnique(info.path(), QLatin1Char('.') + info.fileName() + QLatin1Char('.'), {},
-                        O_WRONLY, mode, fd);
+    const QString suffix = QString::fromLatin1(kTemporarySuffix.data(), kTemporarySuffix.size());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name =
+            createUnique(info.path(), QLatin1Char('.') + info.fileName() + QLatin1Char('.'), suffix,
+                         O_WRONLY, mode, fd);
+        if (name.isEmpty())
+            return {};
+        if (tryLockFile(*fd) != LockTry::Held &&
+            stillNamed(AT_FDCWD, QFile::encodeName(name).constData(), *fd))
+            return name;
+        ::close(*fd); // taken for a leftover by another save, which removes it
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// Whether `name` has the form createTemporary gives: "." + at least one character + "." + the
+// random part + the suffix.
+bool isTemporaryName(std::string_view name) {
+    if (name.size() < 3 + kRandomWidth + kTemporarySuffix.size() || name.front() != '.' ||
+        !name.ends_with(kTemporarySuffix))
+        return false;
+    name.remove_suffix(kTemporarySuffix.size());
+    const std::string_view random = name.substr(name.size() - kRandomWidth);
+    return name[name.size() - kRandomWidth - 1] == '.' &&
+           std::all_of(random.begin(), random.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// Removes `name` from the folder open as `folder` (at `path`) when it is a regular file whose lock
+// is free: its saver was killed. The lock is held while the file goes, so a save just starting on
+// it sees it gone and takes another name.
+void removeIfAbandoned(int folder, const QByteArray& path, const char* name) {
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        return;
+    // Open for writing: some network file systems lock nothing else.
+    const int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (stillNamed(folder, name, fd) && !lockedByRunningProcess(fd))
+        unlinkCall((path + '/' + name).constData());
+    ::close(fd);
+}
+
+// Removes the new files that saves into `folder` left behind when they were killed. Files of other
+// names or kinds, those whose save still runs and those whose lock cannot be tested stay.
+void removeLeftovers(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isTemporaryName(entry->d_name))
+            removeIfAbandoned(::dirfd(dir), path, entry->d_name);
+    }
+    ::closedir(dir);
 }
 
 // Gives the new file the old one's owner and group, where allowed: any owner for root; for the
@@ -120,16 +214,28 @@ bool takeOwnership(int fd, const struct stat& old) {
     return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
 }
 
+// Makes a new name in `folder` last through a crash; where the folder cannot be synced, the file's
+// own sync is all there is.
+void syncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsyncCall(fd);
+        ::close(fd);
+    }
+}
+
 enum class Renamed { Done, Failed, NotPossible };
 
-// The normal path: a new file in the same folder, written, synced, given the old file's owner,
-// group and mode, and renamed over the target. NotPossible (nothing left behind) when the folder
-// refuses the new file or the old owner and group cannot be given to it.
+// The normal path: a new file in the same folder, locked, written, synced, given the old file's
+// owner, group and mode, and renamed over the target, and the folder synced. The lock is held until
+// the rename is done. NotPossible (nothing left behind) when the folder refuses the new file or the
+// old owner and group cannot be given to it.
 Renamed saveByRename(const QString& target, const struct stat* old,
                      const std::vector<QByteArrayView>& chunks, QString* why) {
     int fd = -1;
     // An existing file's content stays private to its readers until the mode is copied over.
-    const QString temp = createSibling(target, old ? 0600 : 0666, &fd);
+    const QString temp = createTemporary(target, old ? 0600 : 0666, &fd);
     if (temp.isEmpty()) {
         const int code = errno;
         if (old && (code == EACCES || code == EPERM))
@@ -139,30 +245,27 @@ Renamed saveByRename(const QString& target, const struct stat* old,
     }
     const QByteArray tempName = QFile::encodeName(temp);
     auto discard = [&](Renamed result) {
+        unlinkCall(tempName.constData());
         ::close(fd);
-        ::unlink(tempName.constData());
         return result;
     };
     if (old && !takeOwnership(fd, *old))
         return discard(Renamed::NotPossible);
     int code = writeChunks(fd, chunks);
-    if (code == 0 && ::fsync(fd) != 0)
+    if (code == 0 && fsyncCall(fd) != 0)
         code = errno;
     // After the owner: changing the owner clears the set-user and set-group bits.
     if (code == 0 && old && ::fchmod(fd, old->st_mode & 07777) != 0)
+        code = errno;
+    if (code == 0 && renameCall(tempName.constData(), QFile::encodeName(target).constData()) != 0)
         code = errno;
     if (code != 0) {
         *why = errnoText(code);
         return discard(Renamed::Failed);
     }
-    code = closeChecked(fd);
-    if (code == 0 && ::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0)
-        code = errno;
-    if (code != 0) {
-        ::unlink(tempName.constData());
-        *why = errnoText(code);
-        return Renamed::Failed;
-    }
+    // The sync above is what reports the file's write errors; closing only drops the lock.
+    ::close(fd);
+    syncFolder(QFileInfo(target).path());
     return Renamed::Done;
 }
 
@@ -180,17 +283,6 @@ QString cacheFolder() {
     ::mkdir(base.constData(), 0700);
     ::mkdir(folder.constData(), 0700);
     return QFile::decodeName(folder);
-}
-
-// Makes a new name in `folder` last through a crash; where the folder cannot be synced, the file's
-// own sync is all there is.
-void syncFolder(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Copies `length` bytes (fewer when `from` ends first, unless `exact`) from the start of `from` to
@@ -262,7 +354,7 @@ public:
             code = copyBytes(source, fd_, st.st_size, false, &length_);
         if (code == 0 && ::ftruncate(fd_, off_t(length_)) != 0)
             code = errno;
-        if (code == 0 && ::fsync(fd_) != 0)
+        if (code == 0 && fsyncCall(fd_) != 0)
             code = errno;
         ::close(source);
         if (code != 0) {
@@ -277,13 +369,13 @@ public:
     bool restore(int fd) const {
         qint64 copied = 0;
         return ::lseek(fd, 0, SEEK_SET) == 0 && copyBytes(fd_, fd, length_, true, &copied) == 0 &&
-               ::ftruncate(fd, off_t(length_)) == 0 && ::fsync(fd) == 0;
+               ::ftruncate(fd, off_t(length_)) == 0 && fsyncCall(fd) == 0;
     }
 
     void discard() {
         ::close(fd_);
         fd_ = -1;
-        ::unlink(QFile::encodeName(path_).constData());
+        unlinkCall(QFile::encodeName(path_).constData());
     }
 
     // Leaves the copy where it is and says where that is, wherever the process runs.
@@ -311,7 +403,7 @@ int writeOver(int fd, const std::vector<QByteArrayView>& chunks, qint64 total) {
         code = writeChunks(fd, chunks);
     if (code == 0 && ::ftruncate(fd, off_t(total)) != 0)
         code = errno;
-    if (code == 0 && ::fsync(fd) != 0)
+    if (code == 0 && fsyncCall(fd) != 0)
         code = errno;
     return code;
 }
@@ -368,8 +460,8 @@ bool saveInPlace(const QString& target, const std::vector<QByteArrayView>& chunk
 
 } // namespace
 
-void setWriteCallForTesting(WriteCall call) {
-    g_writeCall = call;
+void setFileCallsForTesting(const FileCallsForTesting* calls) {
+    g_calls = calls ? *calls : FileCallsForTesting{};
 }
 
 bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
@@ -383,6 +475,7 @@ bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>&
     // Only a regular file is kept as it was; anything else in its place is replaced.
     const struct stat* oldFile = exists && S_ISREG(old.st_mode) ? &old : nullptr;
     bool saved = false;
+    removeLeftovers(QFileInfo(target).path());
     if (exists && !(old.st_mode & S_IWUSR)) {
         why = QStringLiteral("the file is read-only");
     } else {

@@ -147,6 +147,9 @@ private slots:
         QTest::newRow("no room for the backup") << FaultOn::Backup << WriteFault::NoSpace << 0ll;
         QTest::newRow("old file not put back")
             << FaultOn::TargetAndRestore << WriteFault::Eio << 20000ll;
+        // A copy that ends early cannot give the old file back whole, so it is kept and named.
+        QTest::newRow("backup cut short")
+            << FaultOn::TargetAfterBackupCut << WriteFault::Eio << 3000ll;
     }
     void writeFailsInPlace() {
         QFETCH(FaultOn, faultOn);
@@ -178,7 +181,8 @@ private slots:
         }
         QCOMPARE(CurrentDocumentPath, QStringLiteral("unchanged"));
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        if (faultOn != FaultOn::TargetAndRestore) {
+        const bool cut = faultOn == FaultOn::TargetAfterBackupCut;
+        if (faultOn != FaultOn::TargetAndRestore && !cut) {
             QCOMPARE(kept, QString());
             QCOMPARE(readAll(target), previous);
             QCOMPARE(left, names);
@@ -187,10 +191,48 @@ private slots:
         QCOMPARE(left.size(), 3);
         QCOMPARE(kept, dir.filePath(left[0])); // the hidden copy sorts first
         QVERIFY(left[0].startsWith(QStringLiteral(".doc.qorlix.")));
-        QCOMPARE(readAll(kept), previous);
+        QCOMPARE(readAll(kept), cut ? previous.left(previous.size() / 2) : previous);
         struct stat st {};
         QVERIFY(::stat(QFile::encodeName(kept).constData(), &st) == 0);
         QCOMPARE(uint(st.st_mode & 07777), 0600u);
+    }
+
+    // Each step reaches the disk before the next one relies on it: the new file before its rename
+    // and the rename itself; the backup, and its name, before the old file is written over, and
+    // the new content before the backup goes. A killed save's leftover goes first, making room.
+    void syncsBeforeEachStep_data() {
+        QTest::addColumn<bool>("secondName"); // written in place
+        QTest::addColumn<bool>("leftover");   // a killed save's new file beside the document
+        QTest::addColumn<QStringList>("calls");
+        const QStringList renamed{"write temporary", "sync temporary", "rename temporary doc",
+                                  "sync folder"};
+        QTest::newRow("rename") << false << false << renamed;
+        QTest::newRow("rename after a killed save")
+            << false << true << QStringList{"unlink temporary"} + renamed;
+        QTest::newRow("in place") << true << false
+                                  << QStringList{"write backup", "sync backup", "sync folder",
+                                                 "write doc",    "sync doc",    "unlink backup"};
+    }
+    void syncsBeforeEachStep() {
+        QFETCH(bool, secondName);
+        QFETCH(bool, leftover);
+        QFETCH(QStringList, calls);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("doc.qorlix"));
+        QVERIFY(writeAll(target, QByteArray(5000, 'o')));
+        if (secondName)
+            QVERIFY(::link(QFile::encodeName(target).constData(),
+                           QFile::encodeName(dir.filePath(QStringLiteral("other"))).constData()) ==
+                    0);
+        if (leftover)
+            QVERIFY(writeAll(dir.filePath(QStringLiteral(".doc.qorlix.0000000.saving")), "left"));
+        const QByteArray bytes(9000, 'n');
+        const FileCallLog log(target);
+        QString error;
+        QVERIFY2(writeFileAtomically(target, {QByteArrayView(bytes)}, &error), qPrintable(error));
+        QCOMPARE(log.calls(), calls);
+        QCOMPARE(readAll(target), bytes);
     }
 };
 
