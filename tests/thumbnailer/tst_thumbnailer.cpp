@@ -1,4 +1,5 @@
 // The thumbnailer run as a file manager runs it: `-s SIZE INPUT OUTPUT`, then the PNG looked at.
+#include "changewhileread.h"
 #include "documentbytes.h"
 #include "jpegfixtures.h"
 
@@ -20,8 +21,10 @@ struct Run {
     QByteArray errors;
 };
 
-Run runProgram(const QString& program, const QStringList& arguments) {
+Run runProgram(const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Run run;
     if (!process.waitForFinished(60000)) {
@@ -69,6 +72,8 @@ private slots:
     void upright();
     void wrongCommandLine();
     void outputCannotBeWritten();
+    void changedWhileRead_data();
+    void changedWhileRead();
     void replayCorpus();
     void inSandbox();
 };
@@ -225,6 +230,53 @@ void TestThumbnailer::outputCannotBeWritten() {
     QVERIFY(run.errors.contains("missing/thumb.png"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"doc"});
+}
+
+// The document written by another program after its records were read and before its picture
+// is: the records and the picture may not belong together, so nothing is made of them. Run by the
+// thumbnailer's test build, which changes its input so when told.
+void TestThumbnailer::changedWhileRead_data() {
+    QTest::addColumn<QByteArray>("newContent"); // null: the test build is told of no change
+    QTest::addColumn<int>("exitCode");
+    const QByteArray red = makeJpeg(64, 32, Qt::red), blue = makeJpeg(64, 32, Qt::blue);
+    const QByteArray old = documentFile({"A"}, {{picture(0)}}, {red, blue});
+    QTest::newRow("left alone") << QByteArray() << 0;
+    QTest::newRow("cut short in the picture") << old.left(old.size() - 10) << 1;
+    QTest::newRow("cut short before the picture") << old.left(40) << 1;
+    QTest::newRow("grown") << old + QByteArray(1000, '\0') << 1;
+    QTest::newRow("another document of the same length")
+        << documentFile({"A"}, {{picture(1)}}, {red, blue}) << 1;
+}
+
+void TestThumbnailer::changedWhileRead() {
+    QFETCH(QByteArray, newContent);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("changing.qorlix"));
+    QVERIFY(
+        writeBytes(input, documentFile({"A"}, {{picture(0)}},
+                                       {makeJpeg(64, 32, Qt::red), makeJpeg(64, 32, Qt::blue)})));
+    QVERIFY(backdate(QFile::encodeName(input).constData()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!newContent.isNull()) {
+        const QString change = dir.filePath(QStringLiteral("new content"));
+        QVERIFY(writeBytes(change, newContent));
+        environment.insert(QStringLiteral("QORLITH_TEST_CHANGE_INPUT"), change);
+    }
+    QDir outputs(dir.filePath(QStringLiteral("out")));
+    QVERIFY(outputs.mkpath(QStringLiteral(".")));
+    const QString output = outputs.filePath(QStringLiteral("thumb.png"));
+    const Run run =
+        runProgram(QStringLiteral(QORLITH_THUMBNAILER_CHANGING),
+                   {QStringLiteral("-s"), QStringLiteral("32"), input, output}, environment);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY(near(QImage(output).pixelColor(16, 8), Qt::red));
+        return;
+    }
+    QCOMPARE(run.errors, QFile::encodeName(input) + ": the document changed while it was read\n");
+    QVERIFY(outputs.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 void TestThumbnailer::replayCorpus() {
