@@ -26,8 +26,9 @@ struct FileIdentity {
 // The identity of the open file `fd` (fstat); none, with errno set, when it cannot be taken.
 std::optional<FileIdentity> fileIdentity(int fd);
 
-// Called by readers of whole files between taking a file's identity and reading it, so that
-// tests can change the file just then; none by default, nullptr puts that back.
+// Called by the readers that check a file's identity once they took it, just before their last
+// read (of the whole file, or of a document's picture after its records), so that tests can
+// change the file just then; none by default, nullptr puts that back.
 using ReadHook = void (*)(int fd);
 void setReadHookForTesting(ReadHook hook);
 void runReadHook(int fd);

@@ -1,7 +1,7 @@
 #pragma once
-// A file that another program writes while one of ours reads it: through the readers' hook between
-// taking a file's identity and reading it, its content is replaced in place. The standard library
-// and the system alone, so that test builds of the thumbnailer can use it too.
+// A file that another program writes while one of ours reads it: at the readers' hook, after the
+// file's identity was taken and before the last read, its content is replaced in place. The
+// standard library and the system alone, so that test builds of the thumbnailer can use it too.
 #include <string>
 
 namespace qorlith::test {
@@ -14,8 +14,7 @@ bool replaceOpenFile(int fd, const std::string& bytes);
 // made now then shows in it however coarse the file system's clock.
 bool backdate(const char* path);
 
-// While it lives, the next file this process reads whole gets `bytes` as its content just after
-// its identity was taken.
+// While it lives, the next file whose reader comes to the hook gets `bytes` as its content there.
 class ChangeWhileRead {
 public:
     explicit ChangeWhileRead(std::string bytes);
