@@ -1,5 +1,6 @@
 #include "bytes.h"
 
+#include "fileidentity.h"
 #include "readrange.h"
 #include "runaside.h"
 
@@ -78,61 +79,71 @@ ByteBuffer::~ByteBuffer() {
 SharedBytes::SharedBytes(const QByteArray& bytes)
     : owner_(ByteBuffer::fromByteArray(bytes)), offset_(0), size_(std::size_t(bytes.size())) {}
 
-std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return nullptr;
-    }
-    const qint64 size = file.size();
-    if (size < 0) {
-        if (error)
-            *error = file.errorString();
-        return nullptr;
-    }
-    auto buffer = ByteBuffer::allocate(std::size_t(size));
+namespace {
+
 #ifdef __unix__
-    if (size >= kReadInHalves) {
-        // The second half is read on another thread at the same time: reading into fresh memory
-        // costs as much in first touching it as in copying, and both then go on two cores.
-        const int fd = file.handle();
-        const std::size_t half = std::size_t(size) / 2;
-        std::size_t second = 0;
-        int secondError = 0;
-        auto readSecond = [&] {
-            second =
-                readRange(fd, buffer->data() + half, half, std::size_t(size) - half, &secondError);
-        };
-        std::future<void> other = runAside(readSecond);
-        int firstError = 0;
-        const std::size_t first = readRange(fd, buffer->data(), 0, half, &firstError);
-        other.wait();
-        if (firstError || secondError) {
-            if (error)
-                *error =
-                    QString::fromLocal8Bit(std::strerror(firstError ? firstError : secondError));
-            return nullptr;
-        }
-        // A file that shrank while being read: take what is there.
-        buffer->truncate(first < half ? first : half + second);
-        return buffer;
-    }
+// Reads the first `size` bytes of `fd` into `to`, large files in two halves at once: reading into
+// fresh memory costs as much in first touching it as in copying, and both then go on two cores.
+// Gives how many bytes came; `error` gets errno on a failure.
+std::size_t readFromStart(int fd, char* to, std::size_t size, int* error) {
+    if (size < std::size_t(kReadInHalves))
+        return readRange(fd, to, 0, size, error);
+    const std::size_t half = size / 2;
+    std::size_t second = 0;
+    int secondError = 0;
+    std::future<void> other =
+        runAside([&] { second = readRange(fd, to + half, half, size - half, &secondError); });
+    const std::size_t first = readRange(fd, to, 0, half, error);
+    other.wait();
+    if (*error == 0)
+        *error = secondError;
+    return first < half ? first : half + second;
+}
 #endif
-    std::size_t done = 0;
-    while (done < std::size_t(size)) {
-        const qint64 n = file.read(buffer->data() + done, size - qint64(done));
-        if (n < 0) {
-            if (error)
-                *error = file.errorString();
-            return nullptr;
-        }
-        if (n == 0)
-            break; // the file shrank while being read: take what is there
-        done += std::size_t(n);
-    }
-    buffer->truncate(done);
+
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
+
+std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* error) {
+    const auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return failed(file.errorString());
+#ifdef __unix__
+    // The file's identity before and after: bytes of a file that was written meanwhile may be
+    // half old and half new, and are not taken.
+    const int fd = file.handle();
+    const std::optional<FileIdentity> before = fileIdentity(fd);
+    if (!before)
+        return failed(systemError(errno));
+    runReadHook(fd);
+    auto buffer = ByteBuffer::allocate(std::size_t(before->size));
+    int code = 0;
+    const std::size_t got = readFromStart(fd, buffer->data(), buffer->size(), &code);
+    if (code != 0)
+        return failed(systemError(code));
+    const std::optional<FileIdentity> after = fileIdentity(fd);
+    if (!after)
+        return failed(systemError(errno));
+    if (got != buffer->size() || *after != *before)
+        return failed(QStringLiteral("Файл изменился во время чтения"));
     return buffer;
+#else
+    const qint64 size = file.size();
+    if (size < 0)
+        return failed(file.errorString());
+    auto buffer = ByteBuffer::allocate(std::size_t(size));
+    if (file.read(buffer->data(), size) != size)
+        return failed(file.errorString());
+    return buffer;
+#endif
 }
 
 AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path) {}

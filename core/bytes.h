@@ -25,11 +25,6 @@ public:
     char* data() { return data_; }
     const char* data() const { return data_; }
     std::size_t size() const { return size_; }
-    // Makes the buffer shorter (after a read that returned fewer bytes than asked for).
-    void truncate(std::size_t size) {
-        if (size < size_)
-            size_ = size;
-    }
 
 private:
     ByteBuffer() = default;
@@ -62,8 +57,9 @@ private:
     std::size_t size_ = 0;
 };
 
-// Reads a whole file into one shared buffer. Returns null when the file cannot be opened or read;
-// `error` then says why.
+// Reads a whole file into one shared buffer. Returns null when the file cannot be opened or read,
+// or when it changed while it was read (its size, modification time or identity differ after the
+// read from before it, or it came up short); `error` then says why.
 std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* error = nullptr);
 
 // Writes the chunks, in order, to a new file in the target's folder, checks every write's byte

@@ -5,21 +5,11 @@
 #include "thumbnail.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
-
-// The picture is read through a mapping of the document; should the file be cut short meanwhile,
-// touching the lost pages raises SIGBUS. Nothing is written by then, so the run simply fails.
-extern "C" void onLostPages(int) {
-    static const char message[] = "the document changed while it was read\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(1);
-}
 
 int usage(const char* program) {
     std::fprintf(stderr, "usage: %s -s SIZE INPUT OUTPUT\n", program);
@@ -39,7 +29,6 @@ int main(int argc, char** argv) {
     const char* input = argv[3];
     const char* output = argv[4];
 
-    std::signal(SIGBUS, onLostPages);
     std::string why;
     const qorlith::Thumbnail thumbnail = qorlith::documentThumbnail(input, int(size), &why);
     if (thumbnail.isNull()) {

@@ -58,10 +58,10 @@ void ThumbnailMaker::row(int y, const std::uint32_t* pixels) {
         out[3 * x] = r, out[3 * x + 1] = g, out[3 * x + 2] = b;
     }
     while (next_ < height_ && down_.last(next_) <= y)
-        emit(next_++);
+        makeRow(next_++);
 }
 
-void ThumbnailMaker::emit(int y) {
+void ThumbnailMaker::makeRow(int y) {
     const int first = down_.first[std::size_t(y)];
     const std::uint32_t* w = down_.weights.data() + std::size_t(y) * std::size_t(down_.taps);
     int used = down_.taps;

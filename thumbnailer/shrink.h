@@ -39,7 +39,7 @@ private:
     std::uint32_t* ringRow(int y) {
         return ring_.data() + std::size_t(y % down_.taps) * std::size_t(width_) * 3;
     }
-    void emit(int y);
+    void makeRow(int y); // output row y, from the rows in the ring
 
     Footprints across_, down_;
     int width_, height_;

@@ -1,6 +1,7 @@
 #include "thumbnail.h"
 
 #include "docformat.h"
+#include "fileidentity.h"
 #include "jpegdecode.h"
 #include "orientation.h"
 #include "readrange.h"
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qorlith {
@@ -59,11 +58,6 @@ struct FileDescriptor {
     }
 };
 
-std::int64_t pageSize() {
-    static const std::int64_t size = ::sysconf(_SC_PAGESIZE);
-    return size;
-}
-
 // Notes the stored picture the first picture item shows; the rest of the records only go by.
 class FirstPictureItem final : public SectionVisitor {
 public:
@@ -86,55 +80,45 @@ template <class T> T failed(std::string* why, const std::string& reason) {
 
 } // namespace
 
-PictureBytes& PictureBytes::operator=(PictureBytes&& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(size_, other.size_);
-    std::swap(map_, other.map_);
-    std::swap(mapSize_, other.mapSize_);
-    return *this;
-}
-
-PictureBytes::~PictureBytes() {
-    if (map_)
-        ::munmap(map_, mapSize_);
-}
-
-PictureBytes readFirstPicture(const char* path, std::string* why) {
+std::vector<unsigned char> readFirstPicture(const char* path, std::string* why) {
+    using Bytes = std::vector<unsigned char>;
     const FileDescriptor file{::open(path, O_RDONLY | O_CLOEXEC)};
-    struct stat info {};
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
-        return failed<PictureBytes>(why, std::strerror(errno));
-    const std::int64_t size = S_ISREG(info.st_mode) ? std::int64_t(info.st_size) : 0;
-    WindowedFile windows(file.fd, size);
-    DocCursor in(size, [&](std::int64_t pos, std::int64_t need, std::int64_t* held) {
+    const std::optional<FileIdentity> before = file.fd < 0 ? std::nullopt : fileIdentity(file.fd);
+    if (!before)
+        return failed<Bytes>(why, std::strerror(errno));
+    WindowedFile windows(file.fd, before->size);
+    DocCursor in(before->size, [&](std::int64_t pos, std::int64_t need, std::int64_t* held) {
         return windows.fetch(pos, need, held);
     });
     std::int32_t sectionCount = 0, pictureCount = 0;
     const ParseStatus head = readDocumentHead(in, sectionCount, pictureCount);
     if (head == ParseStatus::NotDocument)
-        return failed<PictureBytes>(why, "not a document");
+        return failed<Bytes>(why, "not a document");
     FirstPictureItem first;
     if (head != ParseStatus::Ok ||
         !walkSections(in, sectionCount, pictureCount, first, SectionTexts::Skip))
-        return failed<PictureBytes>(why, "the document is broken");
+        return failed<Bytes>(why, "the document is broken");
     if (pictureCount == 0)
-        return failed<PictureBytes>(why, "the document holds no picture");
+        return failed<Bytes>(why, "the document holds no picture");
     windows.readRecordsOnly();
     std::int64_t dataPos = 0;
     std::int32_t length = 0;
     for (std::int32_t k = 0; k <= first.ref; ++k)
         if (!readPictureRecord(in, dataPos, length))
-            return failed<PictureBytes>(why, "the document is broken");
+            return failed<Bytes>(why, "the document is broken");
     if (length == 0)
-        return failed<PictureBytes>(why, "the picture is empty");
-    // A mapping starts on a page.
-    const std::int64_t start = dataPos / pageSize() * pageSize();
-    const auto mapSize = std::size_t(dataPos + length - start);
-    void* map = ::mmap(nullptr, mapSize, PROT_READ, MAP_PRIVATE, file.fd, off_t(start));
-    if (map == MAP_FAILED)
-        return failed<PictureBytes>(why, std::strerror(errno));
-    return {static_cast<const unsigned char*>(map) + (dataPos - start), std::size_t(length), map,
-            mapSize};
+        return failed<Bytes>(why, "the picture is empty");
+    runReadHook(file.fd);
+    Bytes jpeg(std::size_t(length), 0);
+    const bool read = readAt(file.fd, reinterpret_cast<char*>(jpeg.data()), dataPos, length);
+    // Records and picture data read from a file that was written meanwhile may not belong
+    // together: only a file that stayed as it was from the first read to the last is trusted.
+    const std::optional<FileIdentity> after = fileIdentity(file.fd);
+    if (!after || *after != *before)
+        return failed<Bytes>(why, "the document changed while it was read");
+    if (!read)
+        return failed<Bytes>(why, "the picture cannot be read");
+    return jpeg;
 }
 
 Thumbnail uprightThumbnail(const unsigned char* jpeg, std::size_t jpegSize, int size,
@@ -172,7 +156,7 @@ Thumbnail uprightThumbnail(const unsigned char* jpeg, std::size_t jpegSize, int 
 }
 
 Thumbnail documentThumbnail(const char* path, int size, std::string* why) {
-    const PictureBytes jpeg = readFirstPicture(path, why);
+    const std::vector<unsigned char> jpeg = readFirstPicture(path, why);
     return jpeg.empty() ? Thumbnail() : uprightThumbnail(jpeg.data(), jpeg.size(), size, why);
 }
 

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace qorlith {
@@ -19,33 +18,12 @@ struct Thumbnail {
     bool isNull() const { return width <= 0 || height <= 0; }
 };
 
-// A picture's JPEG data, mapped read-only from its document: the system reads its pages as the
-// decoder comes to them and nothing is copied.
-class PictureBytes {
-public:
-    PictureBytes() = default;
-    PictureBytes(const unsigned char* data, std::size_t size, void* map, std::size_t mapSize)
-        : data_(data), size_(size), map_(map), mapSize_(mapSize) {}
-    PictureBytes(PictureBytes&& other) noexcept { *this = std::move(other); }
-    PictureBytes& operator=(PictureBytes&& other) noexcept;
-    ~PictureBytes();
-
-    const unsigned char* data() const { return data_; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-
-private:
-    const unsigned char* data_ = nullptr;
-    std::size_t size_ = 0;
-    void* map_ = nullptr;
-    std::size_t mapSize_ = 0;
-};
-
 // The JPEG data of the document's first picture: that of the first picture item of the first
 // section holding one, else that of the first stored picture. Only the section and picture
-// records before it are read. Empty, with the reason in `why`, when the file cannot be read, is no
-// document, is broken or holds no picture.
-PictureBytes readFirstPicture(const char* path, std::string* why = nullptr);
+// records before it are read, and then its data, by positioned reads. Empty, with the reason in
+// `why`, when the file cannot be read, is no document, is broken, holds no picture, or changed
+// while it was read (its size, modification time or identity differ after from before).
+std::vector<unsigned char> readFirstPicture(const char* path, std::string* why = nullptr);
 
 // The picture turned upright by its Exif orientation with its longer side `size` pixels, or its
 // natural size when that is smaller. Null, with the reason in `why`, when it cannot be decoded.

@@ -1,7 +1,9 @@
 // qorlith2pdf run as a user runs it, without a display: its exit codes, its one line on standard
 // error for each failure, its usage, and a PDF that passes qpdf's check.
+#include "changewhileread.h"
 #include "coreUnit.h"
 #include "cp1251.h"
+#include "documentbytes.h"
 #include "jpegfixtures.h"
 #include "pdfcheck.h"
 #include "testfiles.h"
@@ -19,14 +21,19 @@ QString program() {
     return QDir(qEnvironmentVariable("QORLITH_BIN_DIR")).filePath(QStringLiteral("qorlith2pdf"));
 }
 
-ToolRun convert(const QStringList& arguments) {
+// Runs qorlith2pdf, or with `changeInput` its test build that gives the document that file's
+// content while it reads it.
+ToolRun convert(const QStringList& arguments, const QString& changeInput = QString()) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!changeInput.isEmpty())
+        env.insert(QStringLiteral("QORLITH_TEST_CHANGE_INPUT"), changeInput);
     process.setProcessEnvironment(env);
-    process.start(program(), arguments);
+    process.start(changeInput.isEmpty() ? program() : QStringLiteral(QORLITH2PDF_CHANGING),
+                  arguments);
     ToolRun run;
     if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
         run.exitCode = process.exitCode();
@@ -175,6 +182,51 @@ private slots:
         message.replace(QStringLiteral("%1"), in).replace(QStringLiteral("%2"), out);
         QVERIFY2(err.startsWith(message), qPrintable(err));
         QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("out.pdf"))));
+    }
+
+    // A document another program writes while it is read: its bytes may be half old and half new,
+    // so no PDF is made from them.
+    void changedWhileRead_data() {
+        QTest::addColumn<QByteArray>("oldContent");
+        QTest::addColumn<QByteArray>("newContent");
+        const DocumentItem picture{ikPicture, "P", 0};
+        const QByteArray jpeg = makeJpeg(40, 30, Qt::red);
+        const QByteArray old = documentFile({"A"}, {{picture}}, {jpeg});
+        QTest::newRow("cut short") << old << old.left(old.size() - 10);
+        QTest::newRow("emptied") << old << QByteArray();
+        QTest::newRow("grown") << old << old + QByteArray(100, '\0');
+        QTest::newRow("another document of the same length")
+            << old << documentFile({"B"}, {{picture}}, {jpeg});
+    }
+    void changedWhileRead() {
+        QFETCH(QByteArray, oldContent);
+        QFETCH(QByteArray, newContent);
+        const QString document = dir_.filePath(QStringLiteral("changing.qorlix"));
+        const QString out = dir_.filePath(QStringLiteral("changing.pdf"));
+        const QString change = dir_.filePath(QStringLiteral("new content"));
+        QVERIFY(writeAll(document, oldContent));
+        QVERIFY(backdate(QFile::encodeName(document).constData()));
+        QVERIFY(writeAll(change, newContent));
+        const ToolRun run = convert({document, out}, change);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("qorlith2pdf: не удаётся прочитать \"%1\": Файл изменился во время "
+                                "чтения\n")
+                     .arg(document));
+        QVERIFY(!QFileInfo::exists(out));
+        QCOMPARE(readAll(document), newContent);
+    }
+
+    // The test build of qorlith2pdf with nothing to change is the program as it ships.
+    void unchangedByTheTestBuild() {
+        const QString document = dir_.filePath(QStringLiteral("unchanged.qorlix"));
+        const QString out = dir_.filePath(QStringLiteral("unchanged.pdf"));
+        QVERIFY(writeAll(document, documentBytes(makeJpeg(40, 30, Qt::red))));
+        QProcess process;
+        process.start(QStringLiteral(QORLITH2PDF_CHANGING), {document, out});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(qpdfProblems(out), QString());
     }
 
 private:

@@ -4,6 +4,7 @@
 // or with a short write followed by one that writes nothing. And a log of the calls a save makes,
 // in order. Children forked while either is installed inherit it.
 #include "bytes.h"
+#include "fileidentity.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +34,11 @@ class FaultyWrites {
 public:
     // Installs the fault for writes to `target` (or to other files), from byte `after` on.
     FaultyWrites(const QString& target, FaultOn on, WriteFault fault, qint64 after) {
-        struct stat st {};
-        ::stat(QFile::encodeName(target).constData(), &st);
-        state() = {st.st_dev, st.st_ino, on, fault, after, 0, false, -1};
+        const int fd = ::open(QFile::encodeName(target).constData(), O_PATH | O_CLOEXEC);
+        const std::optional<FileIdentity> identity = fd < 0 ? std::nullopt : fileIdentity(fd);
+        if (fd >= 0)
+            ::close(fd);
+        state() = {identity.value_or(FileIdentity()), on, fault, after, 0, false, -1};
         FileCallsForTesting calls;
         calls.write = &FaultyWrites::write;
         setFileCallsForTesting(&calls);
@@ -45,8 +49,7 @@ public:
 
 private:
     struct State {
-        dev_t device;
-        ino_t inode;
+        FileIdentity target;
         FaultOn on;
         WriteFault fault;
         qint64 after;
@@ -61,9 +64,8 @@ private:
 
     static ssize_t write(int fd, const void* data, std::size_t size) {
         State& s = state();
-        struct stat st {};
-        const bool toTarget =
-            ::fstat(fd, &st) == 0 && st.st_dev == s.device && st.st_ino == s.inode;
+        const std::optional<FileIdentity> identity = fileIdentity(fd);
+        const bool toTarget = identity && identity->sameFile(s.target);
         const bool aimed = s.on == FaultOn::Backup ? !toTarget : toTarget;
         if (!toTarget)
             s.otherFd = fd;

@@ -317,18 +317,29 @@ QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool big
 
 QByteArray makeOrientedJpeg(int orientation, QSize uprightSize) {
     const int o = orientation >= 1 && orientation <= 8 ? orientation : 1;
-    const QSize stored = qorlith::uprightSize(uprightSize, o);
-    const int w = stored.width(), h = stored.height();
-    const OrientationMatrix m = orientationMatrix(o, w, h);
+    // For each orientation, which of kUprightCorners each quarter of the stored picture holds
+    // (stored top left, top right, bottom left, bottom right), as the Exif tag defines it: where
+    // the stored first row and first column stand once the picture is upright. Written out rather
+    // than derived from the program's own orientation code, so that a fault there cannot hide.
+    static const int kStoredQuarters[9][4] = {
+        {},           {0, 1, 2, 3}, // 1: upright as stored
+        {1, 0, 3, 2},               // 2: first column on the right
+        {3, 2, 1, 0},               // 3: first row at the bottom, first column on the right
+        {2, 3, 0, 1},               // 4: first row at the bottom
+        {0, 2, 1, 3},               // 5: first row on the left, first column at the top
+        {1, 3, 0, 2},               // 6: first row on the right, first column at the top
+        {3, 1, 2, 0},               // 7: first row on the right, first column at the bottom
+        {2, 0, 3, 1},               // 8: first row on the left, first column at the bottom
+    };
+    // Orientations 5 to 8 store the rows as columns.
+    const bool turned = o >= 5;
+    const int w = turned ? uprightSize.height() : uprightSize.width();
+    const int h = turned ? uprightSize.width() : uprightSize.height();
     std::vector<unsigned char> px(std::size_t(w) * h * 3);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            // Where the centre of this stored pixel lands once upright, doubled to stay whole.
-            const int ux = m.m11 * (2 * x + 1) + m.m21 * (2 * y + 1) + 2 * m.dx;
-            const int uy = m.m12 * (2 * x + 1) + m.m22 * (2 * y + 1) + 2 * m.dy;
-            const int corner =
-                (uy < uprightSize.height() ? 0 : 2) + (ux < uprightSize.width() ? 0 : 1);
-            const QColor c = kUprightCorners[corner];
+            const int quarter = (2 * y < h ? 0 : 2) + (2 * x < w ? 0 : 1);
+            const QColor c = kUprightCorners[kStoredQuarters[o][quarter]];
             unsigned char* p = &px[(std::size_t(y) * w + x) * 3];
             p[0] = static_cast<unsigned char>(c.red());
             p[1] = static_cast<unsigned char>(c.green());

@@ -1,6 +1,8 @@
 // The thumbnailer run as a file manager runs it: `-s SIZE INPUT OUTPUT`, then the PNG looked at.
+#include "changewhileread.h"
 #include "documentbytes.h"
 #include "jpegfixtures.h"
+#include "shrink.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,8 +22,10 @@ struct Run {
     QByteArray errors;
 };
 
-Run runProgram(const QString& program, const QStringList& arguments) {
+Run runProgram(const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Run run;
     if (!process.waitForFinished(60000)) {
@@ -68,7 +72,12 @@ private slots:
     void upright_data();
     void upright();
     void wrongCommandLine();
+    void outputCannotBeWritten_data();
     void outputCannotBeWritten();
+    void averagesRound_data();
+    void averagesRound();
+    void changedWhileRead_data();
+    void changedWhileRead();
     void replayCorpus();
     void inSandbox();
 };
@@ -215,16 +224,110 @@ void TestThumbnailer::wrongCommandLine() {
     }
 }
 
+// A folder that is missing fails before anything is written; an output that is a folder fails at
+// the last step, the rename of the finished PNG, which must not leave that PNG behind.
+void TestThumbnailer::outputCannotBeWritten_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("entries"); // of the test's folder, afterwards
+    QTest::newRow("folder missing") << "missing/thumb.png" << QStringList{"doc"};
+    QTest::newRow("output is a folder") << "thumb.png" << QStringList{"doc", "thumb.png"};
+}
+
 void TestThumbnailer::outputCannotBeWritten() {
+    QFETCH(QString, output);
+    QFETCH(QStringList, entries);
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("doc"));
     QVERIFY(writeBytes(input, documentFile({}, {}, {makeJpeg(8, 8)})));
-    const Run run = ::thumbnail(input, dir.filePath(QStringLiteral("missing/thumb.png")), 32);
+    if (entries.contains(output))
+        QVERIFY(QDir(dir.path()).mkpath(output + QLatin1String("/inside")));
+    const Run run = ::thumbnail(input, dir.filePath(output), 32);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY(run.errors.contains("missing/thumb.png"));
+    QVERIFY(run.errors.contains(output.toUtf8()));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{"doc"});
+             entries);
+}
+
+// The averages of the shrink are rounded to the nearest value, not cut down: two thirds of a step
+// up is a step up, in either direction and in each channel, up to the top of the range.
+void TestThumbnailer::averagesRound_data() {
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QList<quint32>>("pixels"); // 0xRRGGBB, row after row
+    QTest::addColumn<QColor>("average");
+    QTest::newRow("across, two thirds up")
+        << QSize(3, 1) << QList<quint32>{0xC80007, 0xC90108, 0xC90108} << QColor(0xC9, 0x01, 0x08);
+    QTest::newRow("across, a third up")
+        << QSize(3, 1) << QList<quint32>{0xC80007, 0xC80007, 0xC90108} << QColor(0xC8, 0x00, 0x07);
+    QTest::newRow("down, two thirds up")
+        << QSize(1, 3) << QList<quint32>{0x0A0A0A, 0x0B0B0B, 0x0B0B0B} << QColor(0x0B, 0x0B, 0x0B);
+    QTest::newRow("both ways, three quarters up")
+        << QSize(2, 2) << QList<quint32>{0x010101, 0x010101, 0x010101, 0x000000}
+        << QColor(0x01, 0x01, 0x01);
+    QTest::newRow("both ways, a quarter up")
+        << QSize(2, 2) << QList<quint32>{0x000000, 0x000000, 0x000000, 0x010101}
+        << QColor(0x00, 0x00, 0x00);
+    QTest::newRow("top of the range")
+        << QSize(3, 1) << QList<quint32>{0xFEFEFE, 0xFFFFFF, 0xFFFFFF} << QColor(0xFF, 0xFF, 0xFF);
+}
+
+void TestThumbnailer::averagesRound() {
+    QFETCH(QSize, from);
+    QFETCH(QList<quint32>, pixels);
+    QFETCH(QColor, average);
+    qorlith::ThumbnailMaker maker(from.width(), from.height(), 1, 1, qorlith::kOrientationUpright);
+    for (int y = 0; y < from.height(); ++y)
+        maker.row(y, pixels.constData() + y * from.width());
+    const qorlith::Thumbnail made = maker.take();
+    QCOMPARE(QSize(made.width, made.height), QSize(1, 1));
+    QCOMPARE(QColor(made.rgb[0], made.rgb[1], made.rgb[2]), average);
+}
+
+// The document written by another program after its records were read and before its picture
+// is: the records and the picture may not belong together, so nothing is made of them. Run by the
+// thumbnailer's test build, which changes its input so when told.
+void TestThumbnailer::changedWhileRead_data() {
+    QTest::addColumn<QByteArray>("newContent"); // null: the test build is told of no change
+    QTest::addColumn<int>("exitCode");
+    const QByteArray red = makeJpeg(64, 32, Qt::red), blue = makeJpeg(64, 32, Qt::blue);
+    const QByteArray old = documentFile({"A"}, {{picture(0)}}, {red, blue});
+    QTest::newRow("left alone") << QByteArray() << 0;
+    QTest::newRow("cut short in the picture") << old.left(old.size() - 10) << 1;
+    QTest::newRow("cut short before the picture") << old.left(40) << 1;
+    QTest::newRow("grown") << old + QByteArray(1000, '\0') << 1;
+    QTest::newRow("another document of the same length")
+        << documentFile({"A"}, {{picture(1)}}, {red, blue}) << 1;
+}
+
+void TestThumbnailer::changedWhileRead() {
+    QFETCH(QByteArray, newContent);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("changing.qorlix"));
+    QVERIFY(
+        writeBytes(input, documentFile({"A"}, {{picture(0)}},
+                                       {makeJpeg(64, 32, Qt::red), makeJpeg(64, 32, Qt::blue)})));
+    QVERIFY(backdate(QFile::encodeName(input).constData()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!newContent.isNull()) {
+        const QString change = dir.filePath(QStringLiteral("new content"));
+        QVERIFY(writeBytes(change, newContent));
+        environment.insert(QStringLiteral("QORLITH_TEST_CHANGE_INPUT"), change);
+    }
+    QDir outputs(dir.filePath(QStringLiteral("out")));
+    QVERIFY(outputs.mkpath(QStringLiteral(".")));
+    const QString output = outputs.filePath(QStringLiteral("thumb.png"));
+    const Run run =
+        runProgram(QStringLiteral(QORLITH_THUMBNAILER_CHANGING),
+                   {QStringLiteral("-s"), QStringLiteral("32"), input, output}, environment);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY(near(QImage(output).pixelColor(16, 8), Qt::red));
+        return;
+    }
+    QCOMPARE(run.errors, QFile::encodeName(input) + ": the document changed while it was read\n");
+    QVERIFY(outputs.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 void TestThumbnailer::replayCorpus() {
