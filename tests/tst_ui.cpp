@@ -2,6 +2,7 @@
 // file dialogs and the error report's text.
 #include "app.h"
 #include "contrast.h"
+#include "decodedgrab.h"
 #include "fittedpicture.h"
 #include "interaction.h"
 #include "jpegfixtures.h"
@@ -163,7 +164,7 @@ private slots:
         const auto look = [&](QFileDialog* dialog) {
             if (auto* preview = dialog->findChild<FittedPicture*>()) {
                 emit dialog->currentChanged(path);
-                problem = uprightCornersProblem(preview->grab().toImage(), preview->pictureRect());
+                problem = uprightCornersProblem(grabDecoded(preview), preview->pictureRect());
             }
             dialog->reject();
         };

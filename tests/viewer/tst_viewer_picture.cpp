@@ -47,6 +47,7 @@ class TestViewerPicture : public QObject {
         TfrmPictureView* w = OpenPictureWindow(Picture::fromJpeg(jpeg), caption);
         w->resize(538, 408);
         settle();
+        grabDecoded(w); // the window as it opens: fitted, its pixels decoded
         return w;
     }
     static void press(TfrmPictureView* w, int key, Qt::KeyboardModifiers modifiers = {}) {
@@ -270,7 +271,7 @@ private slots:
         TfrmPictureView* w = open(jpeg);
         for (int step = 0; step < 3; ++step) {
             step == 0 ? w->Image1->actualSize() : w->Image1->zoomIn();
-            const QImage shown = w->Image1->grab().toImage();
+            const QImage shown = grabDecoded(w->Image1);
             const QPointF middle = w->Image1->exactPictureRect().center();
             const QString problem =
                 uprightCornersProblem(shown, QRectF(middle - QPointF(40, 40), QSizeF(80, 80)));
@@ -344,6 +345,7 @@ private slots:
         QVERIFY(p->zoom() < 1);
         QVERIFY(qint64(7680 * p->zoom()) * qint64(7200 * p->zoom()) * 4 >
                 Picture::kMaxDecodedBytes);
+        grabDecoded(p);
         QVERIFY(p->isSharp());
     }
 
