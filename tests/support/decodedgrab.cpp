@@ -22,4 +22,16 @@ QImage grabDecoded(QWidget* widget) {
     return {};
 }
 
+HeldDecodes::HeldDecodes() {
+    holdPictureDecodes(true);
+}
+
+HeldDecodes::~HeldDecodes() {
+    release();
+}
+
+void HeldDecodes::release() {
+    holdPictureDecodes(false);
+}
+
 } // namespace qorlith::test
