@@ -9,6 +9,7 @@
 // Usage: qorlith_bench_picture
 #include "benchdoc.h"
 #include "picture.h"
+#include "picturedecode.h"
 #include "zoompicture.h"
 
 #include <QApplication>
@@ -104,7 +105,8 @@ double plainRegionDecode(const QByteArray& jpeg, QRect region) {
     return ms;
 }
 
-// Repaints until every pixel shown is sharp; the milliseconds it took.
+// Repaints until every pixel shown is sharp (decoded on the decode threads, handed over through
+// events); the milliseconds it took.
 double paintUntilSharp(qorlith::ZoomPicture& view, QImage& target) {
     QElapsedTimer t;
     t.start();
@@ -144,7 +146,8 @@ void measure(const char* name, const QByteArray& jpeg) {
             view.resize(kWindow);
             view.setPicture(picture);
             QImage target(kWindow, QImage::Format_RGB32);
-            view.render(&target); // the window as it opens, fitted
+            view.render(&target);             // the window as it opens, fitted
+            qorlith::waitForPictureDecodes(); // its pixels made before the clock starts
             first = std::min(first, paintUntilSharp(view, (view.actualSize(), target)));
             // The tiles ahead of the pan arrive before it begins.
             QElapsedTimer settle;

@@ -2,9 +2,11 @@
 // file dialogs and the error report's text.
 #include "app.h"
 #include "contrast.h"
+#include "decodedgrab.h"
 #include "fittedpicture.h"
 #include "interaction.h"
 #include "jpegfixtures.h"
+#include "picturedecode.h"
 #include "textprompt.h"
 
 #include <QDialogButtonBox>
@@ -163,7 +165,7 @@ private slots:
         const auto look = [&](QFileDialog* dialog) {
             if (auto* preview = dialog->findChild<FittedPicture*>()) {
                 emit dialog->currentChanged(path);
-                problem = uprightCornersProblem(preview->grab().toImage(), preview->pictureRect());
+                problem = uprightCornersProblem(grabDecoded(preview), preview->pictureRect());
             }
             dialog->reject();
         };
@@ -344,6 +346,45 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         QCOMPARE(qorlith::errorReportText(message), shown);
+    }
+
+    // Asked again, at another size or for another picture, before its pixels came: only the last
+    // request's pixels are handed over, once; the window's thread goes on meanwhile.
+    void decodeOnlyTheLast_data() {
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("another size") << QByteArray() << QSize(32, 24) << QColor(Qt::red);
+        QTest::newRow("another picture")
+            << makeJpeg(64, 48, Qt::green) << QSize(64, 48) << QColor(Qt::green);
+        QTest::newRow("the same again") << QByteArray() << QSize(64, 48) << QColor(Qt::red);
+    }
+    void decodeOnlyTheLast() {
+        QFETCH(QByteArray, second);
+        QFETCH(QSize, size);
+        QFETCH(QColor, colour);
+        const Picture first = Picture::fromJpeg(makeJpeg(64, 48, Qt::red));
+        const Picture next = second.isEmpty() ? first : Picture::fromJpeg(second);
+        PictureDecode decode;
+        int handed = 0;
+        connect(&decode, &PictureDecode::ready, this, [&handed] { ++handed; });
+        HeldDecodes held;
+        QVERIFY(decode.pixels(first, {64, 48}).isNull());
+        QVERIFY(decode.pixels(next, size).isNull());
+        QVERIFY(decode.isPending());
+        QCoreApplication::processEvents();
+        QCOMPARE(handed, 0);
+        held.release();
+        QVERIFY(waitForPictureDecodes());
+        QCOMPARE(handed, 1);
+        QVERIFY(!decode.isPending());
+        const QImage image = decode.pixels(next, size);
+        QCOMPARE(image.size(), size);
+        const QColor middle = image.pixelColor(size.width() / 2, size.height() / 2);
+        QVERIFY2(qAbs(middle.red() - colour.red()) < 24 &&
+                     qAbs(middle.green() - colour.green()) < 24,
+                 qPrintable(middle.name()));
+        QCOMPARE(handed, 1); // asking again for pixels that came decodes nothing more
     }
 };
 

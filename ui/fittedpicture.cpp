@@ -7,12 +7,13 @@
 
 namespace qorlith {
 
-FittedPicture::FittedPicture(QWidget* parent) : QWidget(parent) {}
+FittedPicture::FittedPicture(QWidget* parent) : QWidget(parent) {
+    connect(&decode_, &PictureDecode::ready, this, qOverload<>(&QWidget::update));
+}
 
 void FittedPicture::setPicture(const Picture& picture) {
     picture_ = picture;
-    image_ = QImage();
-    imageFor_ = QSize();
+    decode_.reset();
     update();
 }
 
@@ -27,14 +28,13 @@ void FittedPicture::paintEvent(QPaintEvent*) {
     // Device pixels, so the picture is sharp on high-resolution screens.
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(target.size()) * ratio).toSize();
-    if (imageFor_ != pixels) {
-        image_ = renderPicture(picture_, pixels);
-        imageFor_ = pixels;
-    }
-    if (image_.isNull())
+    const QImage& exact = decode_.pixels(picture_, pixels);
+    const QImage& image = exact.isNull() ? decode_.held() : exact;
+    if (image.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(target, image_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, image.size() != pixels);
+    painter.drawImage(target, image);
 }
 
 } // namespace qorlith

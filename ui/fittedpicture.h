@@ -1,7 +1,9 @@
 #pragma once
 // Shows a picture upright, fitted into the widget with its proportions kept, centred, decoded at
-// the size shown. The decoded pixels are kept until the size changes.
+// the size shown, off the user-interface thread. The decoded pixels are kept until the size
+// changes; until those of the new size come, those of the size before stand in, fitted.
 #include "picture.h"
+#include "picturedecode.h"
 #include "upright.h"
 
 #include <QImage>
@@ -17,16 +19,15 @@ public:
     const Picture& picture() const { return picture_; }
     // Where the picture is drawn within the widget.
     QRect pictureRect() const;
-    // The pixels last drawn (for tests and the benchmark).
-    const QImage& shownImage() const { return image_; }
+    // The pixels last decoded (for tests and the benchmark).
+    const QImage& shownImage() const { return decode_.held(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Picture picture_;
-    QImage image_;
-    QSize imageFor_; // the size image_ was made for; a failed decode is not retried at that size
+    PictureDecode decode_; // a failed decode is not retried at that size
 };
 
 } // namespace qorlith

@@ -45,8 +45,9 @@ TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area) {
 
     Image1 = new ImageControl(page, ImageControl::Natural);
     const qorlith::Picture row = resourcePicture(QStringLiteral(":/viewer/row.jpg"));
-    rowImage_ = qorlith::renderPicture(row, row.uprightSize());
-    Image1->setPicture(row, rowImage_);
+    Image1->setPicture(row, &rowDecode_);
+    connect(&rowDecode_, &qorlith::PictureDecode::ready, this, &TfrmArticles::rowDecoded);
+    rowDecode_.pixels(row, row.uprightSize());
     Image1->resize(row.uprightSize());
     Image1->hide();
 
@@ -64,11 +65,9 @@ TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area) {
 void TfrmArticles::Fill() {
     QWidget* page = client()->viewport();
     const int h = Image1->height();
-    // What every row's text and focus mark lie on, measured once for all rows.
-    const QColor rowColour = meanColour(rowImage_);
     for (int i = 0; i < SectionTitles.size(); ++i) {
         auto* row = new ImageControl(page, ImageControl::Natural);
-        row->setPicture(Image1->picture(), rowImage_);
+        row->setPicture(Image1->picture(), &rowDecode_);
         const int top = qorlith::roundHalfEven(h * (i * 1.5)) + 10;
         row->setGeometry(0, top, row->width(), h);
         row->show();
@@ -79,9 +78,7 @@ void TfrmArticles::Fill() {
         label->setWordWrap(true);
         // The row's text and its focus mark are drawn over the row picture, not the palette.
         label->setFontColor(QColor(0, 0, 255));
-        QPalette palette = label->palette();
-        palette.setColor(label->backgroundRole(), rowColour);
-        label->setPalette(palette);
+        setRowColour(label);
         label->setAlignment(Qt::AlignHCenter);
         label->setCursor(Qt::PointingHandCursor);
         label->setRole(QAccessible::Button);
@@ -92,6 +89,25 @@ void TfrmArticles::Fill() {
         label->show();
     }
     FormResize();
+}
+
+void TfrmArticles::rowDecoded() {
+    if (rowDecode_.held().isNull())
+        return;
+    rowColour_ = meanColour(rowDecode_.held());
+    for (QWidget* control : client()->controls())
+        if (auto* label = qobject_cast<TextLabel*>(control))
+            setRowColour(label);
+}
+
+// What a row's text and focus mark lie on: the row picture's mean colour, measured once for all
+// rows (the palette's until the picture is decoded).
+void TfrmArticles::setRowColour(TextLabel* label) const {
+    if (!rowColour_.isValid())
+        return;
+    QPalette palette = label->palette();
+    palette.setColor(label->backgroundRole(), rowColour_);
+    label->setPalette(palette);
 }
 
 void TfrmArticles::FormResize() {

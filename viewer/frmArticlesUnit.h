@@ -22,5 +22,11 @@ public:
     void openSection(int s);
 
 private:
-    QImage rowImage_; // the row picture decoded once for all rows
+    // The row picture has come decoded: every row text gets the colour it lies on.
+    void rowDecoded();
+    void setRowColour(qorlith::TextLabel* label) const;
+
+    // The row picture decoded once for all rows, off the user-interface thread.
+    qorlith::PictureDecode rowDecode_;
+    QColor rowColour_; // its mean colour, invalid until it is decoded
 };

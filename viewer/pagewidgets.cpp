@@ -304,11 +304,18 @@ void TextLabel::focusOutEvent(QFocusEvent* event) {
 
 // ---- ImageControl ----
 
-ImageControl::ImageControl(QWidget* parent, Mode mode) : QWidget(parent), mode_(mode) {}
+ImageControl::ImageControl(QWidget* parent, Mode mode) : QWidget(parent), mode_(mode) {
+    connect(&ownDecode_, &PictureDecode::ready, this, qOverload<>(&QWidget::update));
+}
 
-void ImageControl::setPicture(const Picture& picture, const QImage& decoded) {
+void ImageControl::setPicture(const Picture& picture, PictureDecode* shared) {
+    if (decode_ != &ownDecode_)
+        disconnect(decode_, nullptr, this, nullptr);
     picture_ = picture;
-    image_ = decoded;
+    ownDecode_.reset();
+    decode_ = shared ? shared : &ownDecode_;
+    if (shared)
+        connect(shared, &PictureDecode::ready, this, qOverload<>(&QWidget::update));
     update();
 }
 
@@ -316,12 +323,16 @@ void ImageControl::paintEvent(QPaintEvent*) {
     const QSize target = mode_ == Natural ? picture_.uprightSize() : size();
     if (target.isEmpty())
         return;
-    if (image_.size() != target)
-        image_ = renderPicture(picture_, target);
-    if (image_.isNull())
+    QImage image = decode_->pixels(picture_, target);
+    if (image.isNull() && mode_ == Stretch)
+        image = decode_->held();
+    if (image.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), image_);
+    if (image.size() == target)
+        painter.drawImage(QPoint(0, 0), image);
+    else
+        painter.drawImage(QRect(QPoint(0, 0), target), image);
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event) {

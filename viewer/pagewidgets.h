@@ -2,6 +2,7 @@
 // The building blocks of the viewer's pages: a plain-text label that can size itself to its text,
 // a picture control, the scrolling client area of a page and the MDI window a page lives in.
 #include "picture.h"
+#include "picturedecode.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -116,14 +117,17 @@ private:
 };
 
 // A picture control: draws its picture at its natural size from the top-left corner, or stretched
-// over the whole control. It takes every mouse press, so presses do not reach the page beneath.
+// over the whole control. The pixels are decoded off the user-interface thread; until they come
+// it draws nothing (a stretched picture: its pixels of the size before, stretched). It takes every
+// mouse press, so presses do not reach the page beneath.
 class ImageControl : public QWidget {
     Q_OBJECT
 public:
     enum Mode { Natural, Stretch };
     ImageControl(QWidget* parent, Mode mode);
-    // `decoded`, when given, is the picture already decoded at its natural size.
-    void setPicture(const Picture& picture, const QImage& decoded = {});
+    // `shared`, when given, decodes the pixels instead of the control's own decode: controls
+    // that show one picture at one size share them.
+    void setPicture(const Picture& picture, PictureDecode* shared = nullptr);
     const Picture& picture() const { return picture_; }
 
 protected:
@@ -133,7 +137,8 @@ protected:
 private:
     Picture picture_;
     Mode mode_;
-    QImage image_;
+    PictureDecode ownDecode_;
+    PictureDecode* decode_ = &ownDecode_;
 };
 
 // The client area of a page. Its controls are children of the viewport placed in view

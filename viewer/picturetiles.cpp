@@ -1,5 +1,6 @@
 #include "picturetiles.h"
 
+#include "picturedecode.h"
 #include "upright.h"
 
 #include <QMetaObject>
@@ -15,18 +16,15 @@ qint64 tileBytes(const QImage& image) {
 
 } // namespace
 
-PictureTiles::PictureTiles(QObject* parent) : QObject(parent) {
-    worker_ = std::thread([this] { work(); });
+PictureTiles::PictureTiles(QObject* parent) : QObject(parent), queue_(std::make_shared<Queue>()) {
+    queue_->owner = this;
 }
 
+// A region being decoded goes on to its end, and its tiles to nobody.
 PictureTiles::~PictureTiles() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        jobs_.clear();
-    }
-    wake_.notify_all();
-    worker_.join();
+    const std::lock_guard lock(queue_->mutex);
+    queue_->owner = nullptr;
+    queue_->jobs.clear();
 }
 
 void PictureTiles::setPicture(const Picture& picture) {
@@ -35,8 +33,8 @@ void PictureTiles::setPicture(const Picture& picture) {
     tiles_.clear();
     bytes_ = 0;
     asked_.clear();
-    const std::lock_guard lock(mutex_);
-    jobs_.clear();
+    const std::lock_guard lock(queue_->mutex);
+    queue_->jobs.clear();
 }
 
 QRect PictureTiles::storedArea(const QRect& upright) const {
@@ -83,11 +81,12 @@ void PictureTiles::want(const QRect& shown, const QRect& ahead) {
                 {generation_, picture_.jpegData(), picture_.orientation(), picture_.size(),
                  QRect(missing.left(), r, missing.width(), byRows ? 1 : missing.height())});
     }
-    {
-        const std::lock_guard lock(mutex_);
-        jobs_ = std::move(jobs);
+    const std::lock_guard lock(queue_->mutex);
+    queue_->jobs = std::move(jobs);
+    if (!queue_->draining && !queue_->jobs.empty()) {
+        queue_->draining = true;
+        startPictureDecode([queue = queue_] { drain(queue); });
     }
-    wake_.notify_all();
 }
 
 bool PictureTiles::covers(const QRect& area) const {
@@ -165,26 +164,30 @@ QList<QPair<int, PictureTiles::Tile>> PictureTiles::decode(const Job& job) {
     return out;
 }
 
-void PictureTiles::work() {
+void PictureTiles::drain(const std::shared_ptr<Queue>& queue) {
     for (;;) {
         Job job;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_)
+            const std::lock_guard lock(queue->mutex);
+            if (!queue->owner || queue->jobs.empty()) {
+                queue->draining = false;
                 return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            }
+            job = std::move(queue->jobs.front());
+            queue->jobs.pop_front();
         }
         QList<QPair<int, Tile>> tiles = decode(job);
         if (tiles.isEmpty())
             continue;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation = job.generation, tiles = std::move(tiles)]() mutable {
-                accept(generation, std::move(tiles));
-            },
-            Qt::QueuedConnection);
+        const std::lock_guard lock(queue->mutex);
+        if (queue->owner)
+            QMetaObject::invokeMethod(
+                queue->owner,
+                [owner = queue->owner, generation = job.generation,
+                 tiles = std::move(tiles)]() mutable {
+                    owner->accept(generation, std::move(tiles));
+                },
+                Qt::QueuedConnection);
     }
 }
 

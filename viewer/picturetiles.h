@@ -1,19 +1,19 @@
 #pragma once
-// The full-size pixels of a picture too large to decode whole, decoded by tiles on a worker
-// thread: the tiles on screen first, then those around them, ahead of the pan. Tiles are kept up
-// to a memory budget, those farthest from the screen given up first. Each tile is turned upright
-// as it arrives, so that drawing it at 100 % copies its pixels.
+// The full-size pixels of a picture too large to decode whole, decoded by tiles on the shared
+// decode threads (picturedecode.h), one region at a time: the tiles on screen first, then those
+// around them, ahead of the pan. Tiles are kept up to a memory budget, those farthest from the
+// screen given up first. Each tile is turned upright as it arrives, so that drawing it at 100 %
+// copies its pixels.
 #include "picture.h"
 
 #include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace qorlith {
 
@@ -64,8 +64,17 @@ private:
     // The smallest range within `tiles` holding every tile not yet decoded; empty when none.
     QRect missingWithin(const QRect& tiles) const;
     void accept(quint64 generation, QList<QPair<int, Tile>> tiles);
-    void work();
     static QList<QPair<int, Tile>> decode(const Job& job);
+
+    // The regions still to decode, shared with the decode that works through them, which hands
+    // its tiles to `owner` while there is one.
+    struct Queue {
+        std::mutex mutex;
+        std::deque<Job> jobs;
+        bool draining = false; // a decode works through the jobs
+        PictureTiles* owner = nullptr;
+    };
+    static void drain(const std::shared_ptr<Queue>& queue);
 
     Picture picture_;
     quint64 generation_ = 0;
@@ -74,11 +83,7 @@ private:
     QRect shownTiles_;
     QList<QRect> asked_; // the ranges last asked for, not yet all decoded
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;
+    std::shared_ptr<Queue> queue_;
 };
 
 } // namespace qorlith

@@ -44,6 +44,8 @@ ZoomPicture::ZoomPicture(QWidget* parent) : QWidget(parent) {
     labelTimer_.setInterval(kLabelMillis);
     connect(&labelTimer_, &QTimer::timeout, zoomLabel_, &QWidget::hide);
     connect(&tiles_, &PictureTiles::arrived, this, qOverload<>(&QWidget::update));
+    for (PictureDecode* decode : {&fitted_, &scaled_, &full_})
+        connect(decode, &PictureDecode::ready, this, qOverload<>(&QWidget::update));
     // Every pixel is painted here: the picture, and the background around it.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -55,9 +57,8 @@ QString ZoomPicture::zoomText(double zoom) {
 void ZoomPicture::setPicture(const Picture& picture) {
     picture_ = picture;
     view_.setPicture(picture.uprightSize());
-    fitted_ = scaled_ = full_ = QImage();
-    fittedFor_ = scaledFor_ = QSize();
-    fullTried_ = false;
+    for (PictureDecode* decode : {&fitted_, &scaled_, &full_})
+        decode->reset();
     tiles_.setPicture(picture);
     updateCursor();
     update();
@@ -100,7 +101,7 @@ void ZoomPicture::panBy(QPointF by) {
 
 void ZoomPicture::zoomed() {
     if (zoom() < 1) { // the full-size pixels only while needed
-        full_ = QImage(), fullTried_ = false;
+        full_.reset();
         tiles_.setPicture(picture_);
     }
     zoomLabel_->setText(zoomText(zoom()));
@@ -125,11 +126,10 @@ void ZoomPicture::updateCursor() {
 const QImage& ZoomPicture::fittedImage() {
     const QSize pixels =
         (QSizeF(fitPicture(picture_.uprightSize(), size()).size()) * devicePixelRatioF()).toSize();
-    if (fittedFor_ != pixels) {
-        fitted_ = pixels.isEmpty() ? QImage() : renderPicture(picture_, pixels);
-        fittedFor_ = pixels;
-    }
-    return fitted_;
+    if (pixels.isEmpty())
+        return fitted_.held();
+    const QImage& image = fitted_.pixels(picture_, pixels);
+    return image.isNull() ? fitted_.held() : image;
 }
 
 const QImage& ZoomPicture::sharpImage(double& at) {
@@ -142,20 +142,11 @@ const QImage& ZoomPicture::sharpImage(double& at) {
         const double most = std::sqrt(double(Picture::kMaxDecodedBytes) /
                                       (4.0 * upright.width() * upright.height()));
         const QSize pixels = scaledSize(upright, std::min(z, most * 0.999));
-        if (scaledFor_ != pixels) {
-            scaled_ = withinDecodeLimit(pixels) ? renderPicture(picture_, pixels) : QImage();
-            scaledFor_ = pixels;
-        }
         at = z <= most ? z : 0;
-        return scaled_;
-    }
-    if (!fullTried_) {
-        const QSize pixels = picture_.uprightSize();
-        full_ = tiled() ? QImage() : renderPicture(picture_, pixels);
-        fullTried_ = true;
+        return withinDecodeLimit(pixels) ? scaled_.pixels(picture_, pixels) : none;
     }
     at = 1;
-    return full_.isNull() ? none : full_;
+    return tiled() ? none : full_.pixels(picture_, picture_.uprightSize());
 }
 
 bool ZoomPicture::tiled() const {
@@ -194,7 +185,9 @@ void ZoomPicture::drawTiles(QPainter& painter, const QRectF& visible) {
     if (!tiles_.covers(shown)) {
         // Until its sharp pixels arrive, the fitted view's, enlarged.
         const QImage& fitted = fittedImage();
-        if (!fitted.isNull()) {
+        if (fitted.isNull()) {
+            painter.fillRect(visible, palette().base());
+        } else {
             const double perFitted = target.width() / fitted.width();
             painter.drawImage(visible, fitted,
                               QRectF((visible.topLeft() - target.topLeft()) / perFitted,
@@ -225,7 +218,9 @@ void ZoomPicture::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatioF();
     if (view_.isFitted()) {
         const QImage& image = fittedImage();
-        if (!image.isNull())
+        if (image.isNull()) // not decoded yet
+            painter.fillRect(target, palette().base());
+        else
             painter.drawImage(target, image);
         return;
     }
@@ -241,8 +236,10 @@ void ZoomPicture::paintEvent(QPaintEvent* event) {
     const QImage& sharp = sharpImage(at);
     // Unless sharper pixels can be had, the fitted ones, enlarged.
     const QImage& image = sharp.isNull() ? fittedImage() : sharp;
-    if (image.isNull())
+    if (image.isNull()) {
+        painter.fillRect(visible, palette().base());
         return;
+    }
     const double perImagePixel = target.width() / image.width();
     const QRectF source((visible.x() - target.x()) / perImagePixel,
                         (visible.y() - target.y()) / perImagePixel, visible.width() / perImagePixel,

@@ -1,8 +1,10 @@
 #pragma once
 // The picture window's picture: shown upright and fitted, as the window opens, or zoomed and moved
 // by the user (keys, wheel, double-click, dragging), with the zoom shown for a moment after each
-// step.
+// step. Its pixels are decoded off the user-interface thread: until they come, the window shows
+// its background, or pixels it already has for another size enlarged or reduced.
 #include "picture.h"
+#include "picturedecode.h"
 #include "picturetiles.h"
 #include "zoomview.h"
 
@@ -31,7 +33,8 @@ public:
     double zoom() const { return view_.zoom(); }
     // The zoom as shown: "100 %".
     static QString zoomText(double zoom);
-    // Whether all that shows is drawn from pixels decoded at least as sharp as the zoom.
+    // Whether all that shows is drawn from pixels decoded at least as sharp as the zoom (asking
+    // for them when they are not).
     bool isSharp();
     const PictureTiles& tiles() const { return tiles_; }
     // The label that shows the zoom for a moment after each step.
@@ -68,10 +71,11 @@ private:
     void zoomed(); // after a zoom step: repaint, the label, the pointer
     void updateCursor();
     QPointF middle() const;
-    // The picture's pixels at the fitted size, decoded once per fitted size.
+    // The picture's pixels at the fitted size, decoded once per fitted size; until they come,
+    // those of the fitted size before.
     const QImage& fittedImage();
     // The pixels to draw the zoomed picture from, and the zoom they are at; null when there are
-    // none that sharp.
+    // none that sharp (yet).
     const QImage& sharpImage(double& at);
     // Whether the picture is drawn from tiles at this zoom (too large to decode whole).
     bool tiled() const;
@@ -81,9 +85,7 @@ private:
 
     Picture picture_;
     ZoomView view_;
-    QImage fitted_, scaled_, full_;
-    QSize fittedFor_, scaledFor_;
-    bool fullTried_ = false;
+    PictureDecode fitted_, scaled_, full_;
     PictureTiles tiles_;
     QLabel* zoomLabel_;
     QTimer labelTimer_;

@@ -2,6 +2,7 @@
 // answered by a ScriptedInteraction.
 #include "app.h"
 #include "cp1251.h"
+#include "decodedgrab.h"
 #include "fittedpicture.h"
 #include "frmPictureUnit.h"
 #include "frmTextDialogUnit.h"
@@ -527,7 +528,7 @@ private slots:
         d.setPicture(Picture::fromJpeg(jpeg));
         d.show();
         const QString problem =
-            uprightCornersProblem(d.Image1->grab().toImage(), d.Image1->pictureRect());
+            uprightCornersProblem(grabDecoded(d.Image1), d.Image1->pictureRect());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         d.hide();
     }

@@ -12,6 +12,7 @@
 #include "frmPictureUnit.h"
 #include "frmPictureViewUnit.h"
 #include "interaction.h"
+#include "picturedecode.h"
 #include "presentation.h"
 #include "viewer.h"
 
@@ -44,6 +45,8 @@ void settle(int ms = 300) {
 
 void save(QWidget* window, const QString& name) {
     settle();
+    qorlith::waitForPictureDecodes(); // the pictures shown, decoded
+    settle(50);
     const QString path = QDir(outDir).filePath(name + QStringLiteral(".png"));
     if (window->grab().save(path)) {
         std::printf("%s\n", qPrintable(path));

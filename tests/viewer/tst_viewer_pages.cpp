@@ -424,7 +424,7 @@ private slots:
         settle();
         QCOMPARE(w->Image1->pictureRect(), QRect(0, 100, 300, 200));
         const QString problem =
-            uprightCornersProblem(w->Image1->grab().toImage(), w->Image1->pictureRect());
+            uprightCornersProblem(grabDecoded(w->Image1), w->Image1->pictureRect());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 

@@ -1,5 +1,6 @@
 // The picture window's zoom and pan, and copying and saving its picture.
 #include "app.h"
+#include "picturedecode.h"
 #include "pictureexport.h"
 #include "picturetiles.h"
 #include "picturetransfer.h"
@@ -47,6 +48,7 @@ class TestViewerPicture : public QObject {
         TfrmPictureView* w = OpenPictureWindow(Picture::fromJpeg(jpeg), caption);
         w->resize(538, 408);
         settle();
+        grabDecoded(w); // the window as it opens: fitted, its pixels decoded
         return w;
     }
     static void press(TfrmPictureView* w, int key, Qt::KeyboardModifiers modifiers = {}) {
@@ -270,7 +272,7 @@ private slots:
         TfrmPictureView* w = open(jpeg);
         for (int step = 0; step < 3; ++step) {
             step == 0 ? w->Image1->actualSize() : w->Image1->zoomIn();
-            const QImage shown = w->Image1->grab().toImage();
+            const QImage shown = grabDecoded(w->Image1);
             const QPointF middle = w->Image1->exactPictureRect().center();
             const QString problem =
                 uprightCornersProblem(shown, QRectF(middle - QPointF(40, 40), QSizeF(80, 80)));
@@ -334,6 +336,61 @@ private slots:
         QVERIFY(p->tiles().bytes() <= PictureTiles::kBudget);
     }
 
+    // At 100 %, a picture whose decode would pass the decode limit comes by tiles. For a turned
+    // or mirrored picture the copy the turn makes beside its decode counts too, so one within the
+    // limit only without that copy comes by tiles as well. Either way it shows upright.
+    void wholeOrTiled_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("tiled");
+        // 4800 x 4800 pixels take 88 MiB: within the 128 MiB limit once, not twice.
+        QTest::newRow("upright, within the limit") << 1 << QSize(4800, 4800) << false;
+        QTest::newRow("turned, with its copy beyond") << 6 << QSize(4800, 4800) << true;
+        QTest::newRow("mirrored, with its copy beyond") << 2 << QSize(4800, 4800) << true;
+        // 4000 x 4000 pixels twice: 122 MiB.
+        QTest::newRow("turned, with its copy within") << 8 << QSize(4000, 4000) << false;
+    }
+    void wholeOrTiled() {
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        QFETCH(bool, tiled);
+        TfrmPictureView* w = open(makeOrientedJpeg(orientation, size));
+        ZoomPicture* p = w->Image1;
+        p->actualSize();
+        const QImage shown = grabDecoded(p);
+        QVERIFY(p->isSharp());
+        QCOMPARE(p->tiles().bytes() > 0, tiled);
+        const QString problem = uprightCornersProblem(
+            shown, QRectF(QRectF(p->rect()).center() - QPointF(40, 40), QSizeF(80, 80)));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // While its picture is being decoded the window paints its background where the picture
+    // will lie and answers its keys; the picture shows once decoded.
+    void answersWhileDecoding() {
+        main = StartViewer({});
+        HeldDecodes held;
+        TfrmPictureView* w =
+            OpenPictureWindow(Picture::fromJpeg(makeJpeg(800, 600)), QStringLiteral("Кот"));
+        w->resize(538, 408);
+        settle();
+        ZoomPicture* p = w->Image1;
+        const QColor base = p->palette().color(QPalette::Base);
+        QCOMPARE(p->grab().toImage().pixelColor(p->pictureRect().center()), base);
+        QVERIFY(pictureDecodesInFlight() > 0);
+        press(w, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(p->zoom(), 1.0);
+        QVERIFY(p->zoomLabel()->isVisible());
+        QCOMPARE(p->grab().toImage().pixelColor(p->rect().center()), base);
+        press(w, Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(p->isFitted());
+        QCOMPARE(p->grab().toImage().pixelColor(p->pictureRect().center()), base);
+        held.release();
+        const QColor middle = grabDecoded(p).pixelColor(p->pictureRect().center());
+        QVERIFY2(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60,
+                 qPrintable(middle.name()));
+    }
+
     // Just below 100 %, a picture whose pixels at that zoom exceed the decode limit is shown as
     // large as the limit allows, not as the fitted view's pixels enlarged.
     void largeJustBelowFullSize() {
@@ -344,6 +401,7 @@ private slots:
         QVERIFY(p->zoom() < 1);
         QVERIFY(qint64(7680 * p->zoom()) * qint64(7200 * p->zoom()) * 4 >
                 Picture::kMaxDecodedBytes);
+        grabDecoded(p);
         QVERIFY(p->isSharp());
     }
 

@@ -2,6 +2,7 @@
 // What the viewer tests share: a Data folder with a template picture, documents written into a
 // temporary folder, and ways to reach the main window's pages and press where a user would.
 #include "coreUnit.h"
+#include "decodedgrab.h"
 #include "fittedpicture.h"
 #include "frmArticlesUnit.h"
 #include "frmMainUnit.h"
