@@ -287,6 +287,46 @@ QByteArray makeMultiScanJpeg(int w, int h, QColor colour) {
     return jpeg;
 }
 
+QByteArray makeProgressiveJpeg(int w, int h, int scans) {
+    // The encoder's most bits of precision a scan can leave for later refinements.
+    constexpr int kMostRefinements = (kMostProgressiveScans - 1) / 63 - 1;
+    if (scans < 1 || scans > kMostProgressiveScans)
+        return {};
+    std::vector<jpeg_scan_info> script{{1, {0, 0, 0, 0}, 0, 0, 0, 0}};
+    for (int band = 1; int(script.size()) < scans; ++band) {
+        const int inBand = qMin(kMostRefinements + 1, scans - int(script.size()));
+        for (int k = 0; k < inBand; ++k) {
+            const int al = inBand - 1 - k; // the first scan leaves `al` bits, each refinement one
+            script.push_back({1, {0, 0, 0, 0}, band, band, k == 0 ? 0 : al + 1, al});
+        }
+    }
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err); // the script is valid by construction
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    c.scan_info = script.data();
+    c.num_scans = int(script.size());
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(std::size_t(w), 0x80);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    const QByteArray jpeg(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    jpeg_destroy_compress(&c);
+    return jpeg;
+}
+
 QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool bigEndian) {
     // "Exif\0\0", a TIFF header, and IFD0 with the orientation as its only entry.
     QByteArray tiff;
