@@ -530,6 +530,22 @@ private slots:
         QVERIFY(!decodeJpegRegion(jpeg, QRect(0, 0, 32, 16), region.bits(), region.bytesPerLine()));
     }
 
+    // A progressive photograph of 48 megapixels, 4:2:0 in the encoder's standard progression, is
+    // far within the budget and decodes.
+    void progressivePhotographDecodes() {
+        const QColor colour(40, 90, 200);
+        const QByteArray jpeg = makeJpeg(8000, 6000, colour, JpegKind::Progressive);
+        const Picture p = Picture::fromJpeg(jpeg);
+        QCOMPARE(p.facts().scanBlocks, qint64(6'000'000));
+        const QImage shown = renderPicture(p, QSize(1000, 750));
+        QCOMPARE(shown.size(), QSize(1000, 750));
+        const QColor got = shown.pixelColor(500, 375);
+        QVERIFY2(qAbs(got.red() - colour.red()) + qAbs(got.green() - colour.green()) +
+                         qAbs(got.blue() - colour.blue()) <
+                     20,
+                 qPrintable(got.name()));
+    }
+
     // A picture in more scans than the decoder takes is stopped, whatever its size; one at the
     // limit decodes, whole and row by row.
     void scanLimit_data() {
