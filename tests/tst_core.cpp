@@ -481,7 +481,7 @@ private slots:
     // The decoding work a picture asks for, counted over its scans from its markers, and whether
     // it is taken on: a picture in several scans within the budget is, one past it is refused by
     // every decode; a picture in one scan is held by the limit of its pixels alone. The large
-    // frames are put over a small picture's scans, a few hundred bytes.
+    // frames are put over the scans of a 16 × 16 picture, some tens of bytes a scan.
     void decodingWork_data() {
         QTest::addColumn<QByteArray>("jpeg");
         QTest::addColumn<qint64>("work");

@@ -66,12 +66,8 @@ DecodedJpeg decodeWithLibjpeg(const QByteArray& jpeg);
 // coefficient image, as for a progressive picture.
 QByteArray makeMultiScanJpeg(int w, int h, QColor colour = Qt::red);
 
-// Scans a progressive picture of one component can come in at most: its DC coefficients in one,
-// then each AC coefficient in a first scan and refinements, one a bit of precision.
-inline constexpr int kMostProgressiveScans = 1 + 63 * 11;
-// A w × h flat grey progressive picture in `scans` scans (1 to kMostProgressiveScans): the DC
-// coefficients first, then the AC coefficients a band of one at a time, each band taking as many
-// scans as its precision allows before the next begins. Some hundred bytes a scan.
+// A w × h flat grey progressive picture in `scans` scans (1 to kMostProgressiveScans), laid out
+// by progressiveScript (scriptedjpeg.h). Tens of bytes a scan.
 QByteArray makeProgressiveJpeg(int w, int h, int scans);
 
 } // namespace qorlith::test
