@@ -38,7 +38,8 @@ struct JpegFacts {
     // Size of that coefficient image (all components at full size, in DCT blocks).
     std::int64_t coefficientBytes = 0;
     // The decoding work: over the picture's scans, as the markers after the header list them, the
-    // DCT blocks of the components each scan covers (each component at its sampled size).
+    // DCT blocks of the components each scan covers (each component at its sampled size). A
+    // picture in one scan is decoded from that scan alone: its blocks.
     std::int64_t scanBlocks = 0;
     // Bytes that are no marker segment lay between segments: a decoder skips them, a PDF reader
     // need not.
