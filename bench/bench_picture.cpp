@@ -6,10 +6,15 @@
 //   memory while zoomed, above the process's memory just before the window opened, vs the
 //     decode limit + 64 MB.
 // Each picture is measured in a child process of its own, so that its memory is its own.
+// Then the decoding budget, on progressive pictures of hundreds of scans:
+//   refusing a picture far beyond it (the header read and its scans counted) vs libjpeg reading
+//     the same header alone, and vs that header and a plain pass over the bytes for 0xFF;
+//   decoding a picture just within it, fitted to the window, vs that refusal, for scale.
 // Usage: qorlith_bench_picture
 #include "benchdoc.h"
 #include "picture.h"
 #include "picturedecode.h"
+#include "scriptedjpeg.h"
 #include "zoompicture.h"
 
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <jpeglib.h>
 #include <malloc.h>
 #include <memory>
@@ -199,6 +205,113 @@ void measure(const char* name, const QByteArray& jpeg) {
         above / 1024.0, limitKb / 1024, above / limitKb);
 }
 
+// Scans of the budget's pictures, as many as a hostile file may bring within the scan limit.
+constexpr int kManyScans = 499;
+constexpr int kBudgetRounds = 5;
+
+// A w × h greyscale picture with grain and a diagonal ramp, progressive in `scans` scans laid out
+// by the tests' progressiveScript.
+QByteArray makeManyScanPicture(int w, int h, int scans) {
+    quint32 noise = 12345;
+    const std::string jpeg = qorlith::test::writeScriptedJpeg(
+        w, h, 1, JCS_GRAYSCALE, qorlith::test::progressiveScript(scans),
+        [w, &noise](unsigned char* row, int y) {
+            for (int x = 0; x < w; ++x) {
+                noise = noise * 1103515245u + 12345u;
+                row[x] = static_cast<unsigned char>(64 + (x + y) % 128 + (noise >> 29));
+            }
+        });
+    return QByteArray(jpeg.data(), qsizetype(jpeg.size()));
+}
+
+// The picture with the size its progressive frame header gives changed: its scans stay as they
+// are, over a frame as large as a forged header may claim.
+QByteArray withFrameSize(QByteArray jpeg, QSize size) {
+    const qsizetype sof = jpeg.indexOf("\xFF\xC2");
+    if (sof < 0)
+        return {};
+    jpeg[sof + 5] = char(size.height() >> 8), jpeg[sof + 6] = char(size.height());
+    jpeg[sof + 7] = char(size.width() >> 8), jpeg[sof + 8] = char(size.width());
+    return jpeg;
+}
+
+// libjpeg reading a header, as plain as it comes; with `pass`, then a pass over the rest of the
+// data for its 0xFF bytes, where markers may begin.
+bool readHeader(const QByteArray& jpeg, bool pass) {
+    jpeg_decompress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    bool read = jpeg_read_header(&c, TRUE) == JPEG_HEADER_OK;
+    if (read && pass) {
+        const unsigned char* p = c.src->next_input_byte;
+        const unsigned char* const end = p + c.src->bytes_in_buffer;
+        std::size_t found = 0;
+        while ((p = static_cast<const unsigned char*>(std::memchr(p, 0xFF, std::size_t(end - p)))))
+            ++found, ++p;
+        read = found > 0;
+    }
+    jpeg_destroy_decompress(&c);
+    return read;
+}
+
+// Refusal as a window meets it: the picture read, then asked for a scale to draw at.
+bool refused(const QByteArray& jpeg) {
+    return qorlith::Picture::fromJpeg(jpeg).scaleFor(kWindow) == 0;
+}
+
+// The best time of `work`, in milliseconds a run, over kBudgetRounds rounds of `repeat` runs;
+// negative when a run failed.
+double bestMs(const std::function<bool()>& work, int repeat) {
+    double best = 1e99;
+    for (int round = 0; round < kBudgetRounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < repeat; ++i)
+            if (!work())
+                return -1;
+        best = std::min(best, t.nsecsElapsed() / 1e6 / repeat);
+    }
+    return best;
+}
+
+void measureBudget() {
+    // The forged picture: the scans of a 900 x 900 picture, about a hundred kilobytes, over a
+    // frame of 11000 x 11000. The one within the budget is real: 500 x 400 blocks in every scan.
+    const QByteArray costly =
+        withFrameSize(makeManyScanPicture(900, 900, kManyScans), {11000, 11000});
+    const QByteArray within = makeManyScanPicture(4000, 3200, kManyScans);
+    const qorlith::Picture costlyPicture = qorlith::Picture::fromJpeg(costly);
+    const qorlith::Picture withinPicture = qorlith::Picture::fromJpeg(within);
+    const int num = withinPicture.scaleFor(kWindow);
+    const QSize scaled = withinPicture.scaledSize(num);
+    std::vector<unsigned char> pixels(std::size_t(scaled.width()) * std::size_t(scaled.height()) *
+                                      4);
+    constexpr int kRepeat = 200; // the header and the refusal take microseconds
+    const double header = bestMs([&] { return readHeader(costly, false); }, kRepeat);
+    const double pass = bestMs([&] { return readHeader(costly, true); }, kRepeat);
+    const double refusal = bestMs([&] { return refused(costly); }, kRepeat);
+    const double decoded = bestMs(
+        [&] {
+            return qorlith::decodeJpeg(within, num, pixels.data(), qsizetype(scaled.width()) * 4);
+        },
+        1);
+    std::printf("decoding budget (at most %lld blocks), pictures of %d scans\n",
+                static_cast<long long>(qorlith::kMaxScanBlocks), kManyScans);
+    std::printf("  refusing %lld blocks (%lld bytes): %8.4f ms vs libjpeg reading its header "
+                "%8.4f ms  ratio %.1f\n",
+                static_cast<long long>(costlyPicture.facts().scanBlocks),
+                static_cast<long long>(costly.size()), refusal, header, refusal / header);
+    std::printf("  the same refusal: %8.4f ms vs that header and a pass over the bytes for 0xFF "
+                "%8.4f ms  ratio %.2f (goal <= 2)\n",
+                refusal, pass, refusal / pass);
+    std::printf("  decoding %lld blocks at %d/8: %8.1f ms vs that refusal %8.4f ms  ratio %.0f\n",
+                static_cast<long long>(withinPicture.facts().scanBlocks), num, decoded, refusal,
+                decoded / refusal);
+}
+
 } // namespace
 
 int main() {
@@ -216,5 +329,10 @@ int main() {
             return 0;
         });
     }
+    bench::inForkedChild<int>([] {
+        measureBudget();
+        std::fflush(stdout);
+        return 0;
+    });
     return 0;
 }

@@ -13,6 +13,11 @@ inline constexpr std::int64_t kMaxDecodedBytes = std::int64_t(128) << 20;
 // buffer whole: enough for a 24-megapixel photograph without chroma subsampling, far less than a
 // forged header could ask for. The decoder is held to it as well.
 inline constexpr std::int64_t kMaxCoefficientBytes = std::int64_t(256) << 20;
+// Work a picture that comes in several scans may ask of the decoder: over its scans, the DCT
+// blocks of the components each scan covers. This much takes the decoder about a second; a
+// progressive photograph as encoders write it asks for a small part of it, a forged picture of a
+// few hundred scans over a huge frame for many times it.
+inline constexpr std::int64_t kMaxScanBlocks = 100'000'000;
 
 // What a JPEG's header says, as the decoder itself reads it (up to the first scan). Lossless and
 // hierarchical frames have none: the decoder refuses their headers.
@@ -32,6 +37,10 @@ struct JpegFacts {
     bool multipleScans = false;
     // Size of that coefficient image (all components at full size, in DCT blocks).
     std::int64_t coefficientBytes = 0;
+    // The decoding work: over the picture's scans, as the markers after the header list them, the
+    // DCT blocks of the components each scan covers (each component at its sampled size). A
+    // picture in one scan is decoded from that scan alone: its blocks.
+    std::int64_t scanBlocks = 0;
     // Bytes that are no marker segment lay between segments: a decoder skips them, a PDF reader
     // need not.
     bool strayBytes = false;
@@ -45,6 +54,10 @@ struct JpegFacts {
 bool readJpegFacts(const unsigned char* data, std::size_t size, JpegFacts& facts,
                    std::string* why = nullptr);
 
+// Whether the decoding work stays within kMaxScanBlocks. A picture in one scan always does: its
+// work is that of its pixels, which the decoded-size limit bounds.
+bool withinScanBudget(const JpegFacts& facts);
+
 // A side of the picture decoded at num/8.
 constexpr int jpegScaledDim(int dim, int num) {
     return (dim * num + 7) / 8;
@@ -53,14 +66,15 @@ constexpr int jpegScaledDim(int dim, int num) {
 // The DCT scale (num/8, num 1..8) to decode at for a picture of at least `width` × `height`: the
 // smallest that still gives that size, lowered while the result would exceed kMaxDecodedBytes. 0
 // when the picture is too large to decode (its pixels even at 1/8, or a coefficient image it must
-// buffer beyond kMaxCoefficientBytes) or the size is empty.
+// buffer beyond kMaxCoefficientBytes), asks too much work (withinScanBudget), or the size is
+// empty.
 int jpegScaleFor(const JpegFacts& facts, int width, int height);
 
 // Decodes JPEG data at the DCT scale num/8 into 32-bit pixels 0xFFRRGGBB (native byte order),
 // rows `pitch` bytes apart; `pixels` must hold the scaled size. Corrupt or truncated data still
 // gives what could be decoded. False when nothing could be decoded or the image is unsafe to decode
-// (its pixels beyond kMaxDecodedBytes, or a coefficient image to buffer beyond
-// kMaxCoefficientBytes).
+// (its pixels beyond kMaxDecodedBytes, a coefficient image to buffer beyond kMaxCoefficientBytes,
+// or work beyond kMaxScanBlocks).
 bool decodeJpeg(const unsigned char* data, std::size_t size, int num, unsigned char* pixels,
                 std::ptrdiff_t pitch);
 
@@ -84,7 +98,8 @@ bool decodeJpegRows(const unsigned char* data, std::size_t size, int num, JpegRo
 // the decode stops after its last row. The region's left edge must lie on a multiple of 32 columns
 // (an iMCU's width at most) and its right edge on another or on the picture's. False when nothing
 // could be decoded, the region is not so placed within the picture, or the decode is unsafe (the
-// region's pixels beyond kMaxDecodedBytes, or a coefficient image beyond kMaxCoefficientBytes).
+// region's pixels beyond kMaxDecodedBytes, a coefficient image beyond kMaxCoefficientBytes, or
+// work beyond kMaxScanBlocks).
 bool decodeJpegRegion(const unsigned char* data, std::size_t size, int x, int y, int width,
                       int height, unsigned char* pixels, std::ptrdiff_t pitch);
 

@@ -12,8 +12,8 @@
 namespace qorlith::pdf {
 
 // Converts the data and hands the result to `take` once, when the conversion is done; the bytes
-// live only during that call. False when the data cannot be converted: unreadable, more than 500
-// scans, or coefficients needing more than 256 MiB to hold.
+// live only during that call. False when the data cannot be converted: unreadable, more than
+// kMaxJpegScans scans, or coefficients needing more than kMaxCoefficientBytes to hold.
 bool convertToHuffman(QByteArrayView jpeg, const std::function<void(QByteArrayView)>& take);
 
 // Whether convertToHuffman succeeds on the data; what it writes is counted, not kept.

@@ -241,8 +241,11 @@ private:
 bool embeddable(const Picture& picture) {
     const JpegFacts& f = picture.facts();
     const bool components = f.components == 1 || f.components == 3 || f.components == 4;
+    // A picture beyond the decoding budget would cost a PDF reader as much as the viewer; it is
+    // left out before any conversion would spend that work.
     return !picture.isEmpty() && !f.strayBytes && f.precision == 8 && components && f.width > 0 &&
-           f.height > 0 && (!f.arithmetic || convertsToHuffman(picture.jpegData().view()));
+           f.height > 0 && withinScanBudget(f) &&
+           (!f.arithmetic || convertsToHuffman(picture.jpegData().view()));
 }
 
 EmbeddablePictures::EmbeddablePictures(const DocumentModel& doc)

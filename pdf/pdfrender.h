@@ -19,8 +19,9 @@ namespace qorlith::pdf {
 
 // Whether a picture can go into a PDF, from the facts read with it: not empty, no stray bytes
 // between its header's marker segments (a decoder skips them, a PDF reader need not), 8 bits per
-// sample in 1, 3 or 4 components, and, when arithmetic-coded, data that converts to Huffman coding
-// (tried in full, nothing kept; see huffmanjpeg.h).
+// sample in 1, 3 or 4 components, decoding work within the budget (withinScanBudget), and, when
+// arithmetic-coded, data that converts to Huffman coding (tried in full, nothing kept; see
+// huffmanjpeg.h).
 bool embeddable(const Picture& picture);
 
 // Which of a document's pictures go into its PDF: those in use that are embeddable, each decided

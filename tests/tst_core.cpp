@@ -4,6 +4,7 @@
 #include "cp1251.h"
 #include "documentbytes.h"
 #include "fittedpicture.h"
+#include "jpegerrors.h"
 #include "jpegfixtures.h"
 #include "testfiles.h"
 
@@ -39,6 +40,18 @@ qint64 peakResidentKb() {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+// Decodes row by row at num/8: the rows handed over, or -1 when the decode gave false.
+int rowsDecoded(const QByteArray& jpeg, int num) {
+    struct Rows final : JpegRowSink {
+        int count = 0;
+        void row(int, const std::uint32_t*) override { ++count; }
+    } rows;
+    return decodeJpegRows(reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                          std::size_t(jpeg.size()), num, rows)
+               ? rows.count
+               : -1;
 }
 
 } // namespace
@@ -463,6 +476,97 @@ private slots:
         QCOMPARE(waitpid(pid, &status, 0), pid);
         QVERIFY2(WIFEXITED(status), "the child did not exit");
         QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // The decoding work a picture asks for, counted over its scans from its markers, and whether
+    // it is taken on: a picture in several scans within the budget is, one past it is refused by
+    // every decode; a picture in one scan is held by the limit of its pixels alone. The large
+    // frames are put over the scans of a 16 × 16 picture, some tens of bytes a scan.
+    void decodingWork_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<qint64>("work");
+        QTest::addColumn<bool>("decodes");
+        const auto progressive = [](int scans, QSize size) {
+            return withFrame(makeProgressiveJpeg(16, 16, scans), 0xC2, 8, size);
+        };
+        // 4:2:0 in the encoder's standard progression: two DC scans of all three components
+        // (8 × 6 luma and 4 × 3 of each chroma), four AC scans of the luma, two of each chroma.
+        QTest::newRow("progressive 4:2:0 as made")
+            << makeJpeg(64, 48, Qt::red, JpegKind::Progressive) << qint64(384) << true;
+        QTest::newRow("progressive 4:2:0, 48 megapixels")
+            << withFrame(makeJpeg(16, 16, Qt::red, JpegKind::Progressive), 0xC2, 8, {8000, 6000})
+            << qint64(6'000'000) << true;
+        QTest::newRow("499 scans over 11000 x 11000")
+            << progressive(499, {11000, 11000}) << qint64(499) * 1375 * 1375 << false;
+        // 2,000 × 1,000 blocks, within the coefficient limit: the work alone decides.
+        QTest::newRow("at the budget")
+            << progressive(50, {16000, 8000}) << qint64(kMaxScanBlocks) << true;
+        QTest::newRow("a scan past the budget")
+            << progressive(51, {16000, 8000}) << qint64(102'000'000) << false;
+        QTest::newRow("one component a scan")
+            << withFrame(makeMultiScanJpeg(16, 16), 0xC0, 8, {4096, 4096}) << qint64(3 * 512 * 512)
+            << true;
+        // One scan, beyond the budget in blocks, but its 1/8 decode within the pixel limit.
+        QTest::newRow("baseline CMYK near the largest decodable size")
+            << withFrame(makeJpeg(16, 16, Qt::red, JpegKind::Cmyk), 0xC0, 8, {65496, 32768})
+            << qint64(4) * 8187 * 4096 << true;
+    }
+    void decodingWork() {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(qint64, work);
+        QFETCH(bool, decodes);
+        const Picture p = Picture::fromJpeg(jpeg);
+        QCOMPARE(p.facts().scanBlocks, work);
+        QCOMPARE(withinScanBudget(p.facts()), decodes);
+        QCOMPARE(p.scaleFor(QSize(538, 408)) != 0, decodes);
+        if (decodes)
+            return;
+        QVERIFY(renderPicture(p, QSize(538, 408)).isNull());
+        // Asked directly, each decode refuses it.
+        QImage eighth(p.scaledSize(1), QImage::Format_RGB32);
+        QVERIFY(!decodeJpeg(jpeg, 1, eighth.bits(), eighth.bytesPerLine()));
+        QCOMPARE(rowsDecoded(jpeg, 1), -1);
+        QImage region(32, 16, QImage::Format_RGB32);
+        QVERIFY(!decodeJpegRegion(jpeg, QRect(0, 0, 32, 16), region.bits(), region.bytesPerLine()));
+    }
+
+    // A progressive photograph of 48 megapixels, 4:2:0 in the encoder's standard progression, is
+    // far within the budget and decodes.
+    void progressivePhotographDecodes() {
+        const QColor colour(40, 90, 200);
+        const QByteArray jpeg = makeJpeg(8000, 6000, colour, JpegKind::Progressive);
+        const Picture p = Picture::fromJpeg(jpeg);
+        QCOMPARE(p.facts().scanBlocks, qint64(6'000'000));
+        const QImage shown = renderPicture(p, QSize(1000, 750));
+        QCOMPARE(shown.size(), QSize(1000, 750));
+        const QColor got = shown.pixelColor(500, 375);
+        QVERIFY2(qAbs(got.red() - colour.red()) + qAbs(got.green() - colour.green()) +
+                         qAbs(got.blue() - colour.blue()) <
+                     20,
+                 qPrintable(got.name()));
+    }
+
+    // A picture in more scans than the decoder takes is stopped, whatever its size; one at the
+    // limit decodes, whole and row by row.
+    void scanLimit_data() {
+        QTest::addColumn<int>("scans");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("at the limit") << kMaxJpegScans << true;
+        QTest::newRow("one past it") << kMaxJpegScans + 1 << false;
+    }
+    void scanLimit() {
+        QFETCH(int, scans);
+        QFETCH(bool, decodes);
+        const QByteArray jpeg = makeProgressiveJpeg(16, 16, scans);
+        const Picture p = Picture::fromJpeg(jpeg);
+        QVERIFY(withinScanBudget(p.facts())); // the count of scans alone decides
+        QImage whole(16, 16, QImage::Format_RGB32);
+        whole.fill(Qt::black);
+        QCOMPARE(decodeJpeg(jpeg, 8, whole.bits(), whole.bytesPerLine()), decodes);
+        QCOMPARE(rowsDecoded(jpeg, 8), decodes ? 16 : -1);
+        if (decodes) {
+            QCOMPARE(whole.pixelColor(8, 8), QColor(0x80, 0x80, 0x80));
+        }
     }
 
     void truncatedPictureStillDraws() {

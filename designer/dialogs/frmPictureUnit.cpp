@@ -140,9 +140,10 @@ std::optional<Picture> TfrmPicture::readPictureFile(const QString& path) {
     // Only files named as JPEG files are loaded; documents carry JPEG data only.
     if (!namedAsJpeg(path))
         return std::nullopt;
+    // A picture whose decode would cost more than the budget is refused as an unreadable one.
     try {
         Picture loaded = Picture::fromFile(path);
-        if (!loaded.isEmpty())
+        if (!loaded.isEmpty() && withinScanBudget(loaded.facts()))
             return loaded;
     } catch (const CoreError&) {
     }

@@ -23,7 +23,8 @@ public:
     explicit TfrmPicture(QWidget* parent = nullptr);
 
     // The picture of a file as the dialog loads it: a file named as a JPEG file whose data is a
-    // readable, non-empty JPEG; nothing otherwise.
+    // readable, non-empty JPEG whose decoding work stays within the budget (withinScanBudget);
+    // nothing otherwise.
     static std::optional<qorlith::Picture> readPictureFile(const QString& path);
     // The caption the dialog proposes for a picture loaded from `path`: the file's name.
     static DocText captionForFile(const QString& path);

@@ -245,6 +245,8 @@ private slots:
             << QStringList{"b.jpg", "bad.jpg", "a.JPEG", "empty.jpeg"}
             << QStringList{"b.jpg", "a.JPEG"} << "bad.jpg\r\nempty.jpeg";
         QTest::newRow("none readable") << QStringList{"bad.jpg"} << QStringList() << "bad.jpg";
+        QTest::newRow("one beyond the decoding budget")
+            << QStringList{"costly.jpg", "b.jpg"} << QStringList{"b.jpg"} << "costly.jpg";
     }
     void pictureDrop() {
         QFETCH(QStringList, names);
@@ -254,6 +256,8 @@ private slots:
         QVERIFY(writeAll(box.path(QStringLiteral("a.JPEG")), makeJpeg(6, 8, Qt::blue)));
         QVERIFY(writeAll(box.path(QStringLiteral("bad.jpg")), "not a picture"));
         QVERIFY(writeAll(box.path(QStringLiteral("empty.jpeg")), QByteArray()));
+        QVERIFY(writeAll(box.path(QStringLiteral("costly.jpg")),
+                         withFrame(makeProgressiveJpeg(16, 16, 499), 0xC2, 8, {11000, 11000})));
         start(0, 0);
         QStringList paths;
         for (const QString& n : names)

@@ -380,6 +380,12 @@ private slots:
         QTest::newRow("not JPEG data")
             << "fake.jpg" << QByteArray("plain text") << "" << false << "fake.jpg";
         QTest::newRow("empty file") << "empty.jpg" << QByteArray("") << "x" << false << "x";
+        QTest::newRow("hundreds of scans within the decoding budget")
+            << "scans.jpg" << makeProgressiveJpeg(40, 20, 499) << "" << true << "scans.jpg";
+        QTest::newRow("beyond the decoding budget")
+            << "costly.jpg"
+            << withFrame(makeProgressiveJpeg(16, 16, 499), 0xC2, 8, QSize(11000, 11000)) << ""
+            << false << "costly.jpg";
         QTest::newRow("no such file")
             << "missing.jpg" << QByteArray() << "" << false << "missing.jpg";
     }

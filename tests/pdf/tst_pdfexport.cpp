@@ -2,6 +2,8 @@
 // outline and links, text, the embedded pictures' bytes and colours, and the atomic write.
 #include "coreUnit.h"
 #include "cp1251.h"
+#include "huffmanjpeg.h"
+#include "jpegerrors.h"
 #include "jpegfixtures.h"
 #include "pdfcheck.h"
 #include "pdfexport.h"
@@ -386,6 +388,42 @@ private slots:
         }
     }
 
+    // The conversion to Huffman coding gives the very samples of the original, also when its output
+    // outgrows its first buffers, and refuses a picture in more scans than the decoder takes.
+    void huffmanConversion_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<bool>("converts");
+        QTest::addColumn<int>("outputAbove"); // bytes the converted data must exceed
+        QTest::newRow("output over several buffers")
+            << makeArithmeticJpeg(1200, 900, ArithmeticKind::YCbCr) << true << (256 << 10);
+        QTest::newRow("scans at the limit")
+            << makeProgressiveJpeg(64, 48, kMaxJpegScans) << true << 0;
+        QTest::newRow("a scan past the limit")
+            << makeProgressiveJpeg(64, 48, kMaxJpegScans + 1) << false << 0;
+    }
+    void huffmanConversion() {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(bool, converts);
+        QFETCH(int, outputAbove);
+        QByteArray converted;
+        QCOMPARE(pdf::convertToHuffman(
+                     jpeg, [&converted](QByteArrayView bytes) { converted = bytes.toByteArray(); }),
+                 converts);
+        QCOMPARE(pdf::convertsToHuffman(jpeg), converts);
+        if (!converts) {
+            QVERIFY(converted.isEmpty());
+            return;
+        }
+        QVERIFY2(converted.size() > outputAbove, qPrintable(QString::number(converted.size())));
+        const DecodedJpeg stored = decodeWithLibjpeg(jpeg);
+        const DecodedJpeg result = decodeWithLibjpeg(converted);
+        QVERIFY(stored.ok && result.ok);
+        QCOMPARE(result.warnings, 0);
+        QCOMPARE(QSize(result.width, result.height), QSize(stored.width, stored.height));
+        QCOMPARE(result.components, stored.components);
+        QVERIFY(result.samples == stored.samples);
+    }
+
     // What the header alone decides: stray bytes between the marker segments, which a decoder
     // skips but a PDF reader need not, keep a picture out; a header a decoder reads with a mere
     // warning (an unknown JFIF revision) does not.
@@ -402,6 +440,8 @@ private slots:
         QTest::newRow("stray bytes between segments")
             << QByteArray(jpeg).insert(afterJfif, QByteArray(2, '\0')) << false;
         QTest::newRow("no data") << QByteArray() << false;
+        QTest::newRow("hundreds of scans within the decoding budget")
+            << makeProgressiveJpeg(64, 48, 499) << true;
     }
     void headerDecidesEmbedding() {
         QFETCH(QByteArray, jpeg);
@@ -413,8 +453,8 @@ private slots:
     }
 
     // A picture that neither a PDF nor the viewer can show (not 8 bits, lossless or hierarchical
-    // coding, or coefficients too large to convert) becomes a framed box with its caption, whether
-    // the reader keeps the picture or leaves it out.
+    // coding, coefficients too large to convert, or decoding work beyond the budget) becomes a
+    // framed box with its caption, whether the reader keeps the picture or leaves it out.
     void unsupportedPictureBecomesABox_data() {
         QTest::addColumn<QByteArray>("jpeg");
         const QByteArray baseline = makeJpeg(64, 48);
@@ -425,6 +465,8 @@ private slots:
         QTest::newRow("arithmetic, 12-bit") << withFrame(arithmetic, 0xC9, 12);
         QTest::newRow("arithmetic, too large to convert")
             << withFrame(arithmetic, 0xC9, 8, QSize(60000, 60000));
+        QTest::newRow("beyond the decoding budget")
+            << withFrame(makeProgressiveJpeg(16, 16, 499), 0xC2, 8, QSize(11000, 11000));
     }
     void unsupportedPictureBecomesABox() {
         QFETCH(QByteArray, jpeg);

@@ -2,11 +2,13 @@
 
 #include "jpegerrors.h"
 #include "picture.h"
+#include "scriptedjpeg.h"
 
 #include <QTest>
 #include <turbojpeg.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace qorlith::test {
@@ -249,42 +251,32 @@ DecodedJpeg decodeWithLibjpeg(const QByteArray& jpeg) {
 }
 
 QByteArray makeMultiScanJpeg(int w, int h, QColor colour) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err); // the fixed settings below cannot fail
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
     // One full-spectrum sequential scan per component.
-    static jpeg_scan_info scans[3];
+    std::vector<jpeg_scan_info> script(3);
     for (int i = 0; i < 3; ++i)
-        scans[i] = {1, {i, 0, 0, 0}, 0, 63, 0, 0};
-    c.scan_info = scans;
-    c.num_scans = 3;
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(std::size_t(w) * 3);
-    for (std::size_t i = 0; i < row.size(); i += 3) {
-        row[i] = static_cast<unsigned char>(colour.red());
-        row[i + 1] = static_cast<unsigned char>(colour.green());
-        row[i + 2] = static_cast<unsigned char>(colour.blue());
-    }
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    const QByteArray jpeg(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    jpeg_destroy_compress(&c);
-    return jpeg;
+        script[std::size_t(i)] = {1, {i, 0, 0, 0}, 0, 63, 0, 0};
+    const unsigned char rgb[3] = {static_cast<unsigned char>(colour.red()),
+                                  static_cast<unsigned char>(colour.green()),
+                                  static_cast<unsigned char>(colour.blue())};
+    const std::string jpeg = writeScriptedJpeg(
+        w, h, 3, JCS_RGB, script,
+        [w, &rgb](unsigned char* row, int) {
+            for (int x = 0; x < w; ++x)
+                std::memcpy(row + 3 * x, rgb, 3);
+        },
+        [](jpeg_compress_struct& c) {
+            c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+        });
+    return QByteArray(jpeg.data(), qsizetype(jpeg.size()));
+}
+
+QByteArray makeProgressiveJpeg(int w, int h, int scans) {
+    if (scans < 1 || scans > kMostProgressiveScans)
+        return {};
+    const std::string jpeg =
+        writeScriptedJpeg(w, h, 1, JCS_GRAYSCALE, progressiveScript(scans),
+                          [w](unsigned char* row, int) { std::memset(row, 0x80, std::size_t(w)); });
+    return QByteArray(jpeg.data(), qsizetype(jpeg.size()));
 }
 
 QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool bigEndian) {

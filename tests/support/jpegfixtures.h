@@ -66,4 +66,8 @@ DecodedJpeg decodeWithLibjpeg(const QByteArray& jpeg);
 // coefficient image, as for a progressive picture.
 QByteArray makeMultiScanJpeg(int w, int h, QColor colour = Qt::red);
 
+// A w × h flat grey progressive picture in `scans` scans (1 to kMostProgressiveScans), laid out
+// by progressiveScript (scriptedjpeg.h). Tens of bytes a scan.
+QByteArray makeProgressiveJpeg(int w, int h, int scans);
+
 } // namespace qorlith::test

@@ -133,6 +133,13 @@ void TestThumbnailer::thumbnail_data() {
         << QColor();
     QTest::newRow("reference beyond the stored pictures")
         << documentFile({"A"}, {{picture(3)}}, {red}) << 32 << QSize() << QColor();
+    QTest::newRow("hundreds of scans within the decoding budget")
+        << documentFile({}, {}, {makeProgressiveJpeg(64, 32, 499)}) << 32 << QSize(32, 16)
+        << QColor(0x80, 0x80, 0x80);
+    QTest::newRow("picture beyond the decoding budget")
+        << documentFile({}, {},
+                        {withFrame(makeProgressiveJpeg(16, 16, 499), 0xC2, 8, {11000, 11000})})
+        << 32 << QSize() << QColor();
     QTest::newRow("picture data that is no JPEG")
         << documentFile({"A"}, {{picture(0)}}, {QByteArray(500, 'x')}) << 32 << QSize() << QColor();
 }

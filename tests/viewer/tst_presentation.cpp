@@ -386,6 +386,28 @@ private slots:
         show->leave();
     }
 
+    // A picture whose decode would cost more than the budget shows as one the decoder refuses for
+    // the memory its coefficients need: the framed box in its place.
+    void pictureBeyondTheBudgetIsAFramedBox() {
+        const QSize side(11000, 11000);
+        const QByteArray costly = withFrame(makeProgressiveJpeg(16, 16, 499), 0xC2, 8, side);
+        const QByteArray large =
+            withFrame(makeJpeg(16, 16, Qt::red, JpegKind::Progressive), 0xC2, 8, side);
+        QList<QImage> shown;
+        for (const QByteArray& jpeg : {costly, large}) {
+            open({{toCp1251(QStringLiteral("Фото")),
+                   {item(ikPicture, QStringLiteral("Подпись"), 0)}}},
+                 {jpeg});
+            Presentation* show = start();
+            show->goTo(screenNamed("s0"));
+            settle();
+            shown.append(show->grab().toImage());
+            show->leave();
+            main.reset();
+        }
+        QCOMPARE(shown[0], shown[1]);
+    }
+
     // The screen's texts are its accessible description; a step changes the name and the
     // description, which is what tells a screen reader. The object has the focus.
     void accessibleScreen() {
