@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(entries.size(), 2);
         QVERIFY(!entries[0]->isChecked());
         QVERIFY(entries[1]->isChecked());
-        QVERIFY(entries[1]->text().startsWith(QStringLiteral("2: ")));
+        QVERIFY(withoutMnemonics(entries[1]->text()).startsWith(QStringLiteral("2: ")));
 
         main->startPresentation(false);
         QVERIFY(main->presentation());

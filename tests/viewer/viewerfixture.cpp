@@ -50,6 +50,13 @@ void fillModel(const QList<Section>& sections, const QList<QByteArray>& pictures
     }
 }
 
+QList<Section> sectionsNamed(const QList<QByteArray>& names) {
+    QList<Section> out;
+    for (const QByteArray& n : names)
+        out.append({n, {DocumentItem{ikText, "text of " + n, 0}}});
+    return out;
+}
+
 QList<QByteArray> titles(int count, const QByteArray& prefix) {
     QList<QByteArray> out;
     for (int i = 0; i < count; ++i)

@@ -41,6 +41,8 @@ private:
 // Puts the sections (and pictures) into the model directly.
 void fillModel(const QList<Section>& sections, const QList<QByteArray>& pictures = {});
 QList<QByteArray> titles(int count, const QByteArray& prefix = "Section ");
+// Sections of these titles, each with one text "text of " and its title.
+QList<Section> sectionsNamed(const QList<QByteArray>& names);
 
 // Presses a mouse button at `pos` of `area` where a user would: on the control lying there, or on
 // the area itself when none does.
