@@ -56,15 +56,10 @@ private slots:
 
 int main(int argc, char** argv) {
     // One screen of 1920 x 1080 pixels, shown at twice the scale.
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(R"({"screens": [
-            {"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96,
-             "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+    const OffscreenScreens screens(R"([{"name": "wide", "x": 0, "y": 0, "width": 1920,
+        "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}])");
+    if (!screens.isValid())
         return 1;
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
     qputenv("QT_SCALE_FACTOR", "2");
     Application app(argc, argv, QStringLiteral("ЦРХ"));
     TestViewerScale test;
