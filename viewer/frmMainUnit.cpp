@@ -146,9 +146,12 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         },
         mnuFile);
     mnuFileRecent->setTitle(QStringLiteral("&Последние документы"));
-    connect(mnuFileRecent, &qorlith::RecentDocumentsMenu::refreshed, this,
-            [this] { mnuFileRecent->clearAction()->setText(QStringLiteral("&Очистить список")); });
-    mnuFileRecent->clearAction()->setText(QStringLiteral("&Очистить список"));
+    // The list makes its entries anew on each refresh; its last entry gets its letter each time.
+    const auto letterClear = [this] {
+        mnuFileRecent->clearAction()->setText(QStringLiteral("&Очистить список"));
+    };
+    letterClear();
+    connect(mnuFileRecent, &qorlith::RecentDocumentsMenu::refreshed, this, letterClear);
     mnuFile->addMenu(mnuFileRecent);
     // The other program may have changed the list since it was last shown.
     connect(mnuFile, &QMenu::aboutToShow, mnuFileRecent, &qorlith::RecentDocumentsMenu::refresh);

@@ -116,6 +116,8 @@ private slots:
         QCOMPARE(main->mdiClient->subWindowList().size(), tabs.size());
         QCOMPARE(main->mdiClient->activeSubWindow(), main->Pages[frontAfter]);
         QVERIFY(main->Pages[frontAfter]->isVisible());
+        // The keys go on working: the focus is on the page in front.
+        QVERIFY(main->Pages[frontAfter]->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(main->Pages.first(), frmArticles);
         for (int i = 1; i < tabs.size(); ++i)
             QCOMPARE(main->Pages[i]->windowTitle(), tabs[i]);
