@@ -13,6 +13,7 @@
 #include "pagewidgets.h"
 #include "pdfExportRunner.h"
 #include "pdfexport.h"
+#include "physicalkeys.h"
 #include "presentation.h"
 #include "recentdocuments.h"
 #include "util.h"
@@ -22,9 +23,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -52,6 +56,7 @@ TabStrip::TabStrip(QWidget* parent) : QTabBar(parent) {
     // clipped on both sides.
     setElideMode(Qt::ElideRight);
     setDrawBase(true);
+    setTabsClosable(true);
 }
 
 void TabStrip::selectNeighbour(int step) {
@@ -73,8 +78,58 @@ bool TabStrip::event(QEvent* event) {
     return QTabBar::event(event);
 }
 
-QSize TabStrip::tabSizeHint(int) const {
-    return {100, 20};
+QSize TabStrip::tabSizeHint(int index) const {
+    return {std::max(100, QTabBar::tabSizeHint(index).width()), rowHeight()};
+}
+
+int TabStrip::rowHeight() const {
+    return std::max(20, fontMetrics().height() + 6);
+}
+
+QTabBar::ButtonPosition TabStrip::closeSide() const {
+    return ButtonPosition(style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, this));
+}
+
+QWidget* TabStrip::closeButton(int index) const {
+    return tabButton(index, closeSide());
+}
+
+void TabStrip::removeCloseButton(int index) {
+    QWidget* button = closeButton(index);
+    setTabButton(index, closeSide(), nullptr);
+    delete button;
+}
+
+QString TabStrip::shownText(int index) const {
+    QStyleOptionTab option;
+    initStyleOption(&option, index);
+    return option.text;
+}
+
+void TabStrip::tabInserted(int index) {
+    QTabBar::tabInserted(index);
+    if (QWidget* button = closeButton(index)) {
+        // Small enough to sit inside the tab with the style's shift of the tabs behind.
+        const int side = std::min(button->sizeHint().height(), rowHeight() - 4);
+        button->setFixedSize(side, side);
+        button->setAccessibleName(QStringLiteral("Закрыть"));
+        button->setToolTip(QStringLiteral("Закрыть (Ctrl+W)"));
+    }
+}
+
+void TabStrip::mouseReleaseEvent(QMouseEvent* event) {
+    const int index = event->button() == Qt::MiddleButton ? tabAt(event->position().toPoint()) : -1;
+    if (index >= 0) {
+        event->accept();
+        emit tabCloseRequested(index);
+        return;
+    }
+    QTabBar::mouseReleaseEvent(event);
+}
+
+QSize firstWindowSize(QSize designed, QSize available, QMargins frame) {
+    const QSize room = available.shrunkBy(frame);
+    return designed.boundedTo(room.expandedTo(QSize(1, 1)));
 }
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
@@ -83,21 +138,28 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     frmMain = this;
 
     mnuMain = menuBar();
-    mnuFile = mnuMain->addMenu(QStringLiteral("Файл"));
-    mnuFileOpen = mnuFile->addAction(QStringLiteral("Открыть"));
+    mnuFile = mnuMain->addMenu(QStringLiteral("&Файл"));
+    mnuFileOpen = mnuFile->addAction(QStringLiteral("&Открыть"));
     mnuFileRecent = new qorlith::RecentDocumentsMenu(
         [this](const QString& path) {
             qorlith::runReported([this, path] { openDocumentFile(path); });
         },
         mnuFile);
+    mnuFileRecent->setTitle(QStringLiteral("&Последние документы"));
+    // The list makes its entries anew on each refresh; its last entry gets its letter each time.
+    const auto letterClear = [this] {
+        mnuFileRecent->clearAction()->setText(QStringLiteral("&Очистить список"));
+    };
+    letterClear();
+    connect(mnuFileRecent, &qorlith::RecentDocumentsMenu::refreshed, this, letterClear);
     mnuFile->addMenu(mnuFileRecent);
     // The other program may have changed the list since it was last shown.
     connect(mnuFile, &QMenu::aboutToShow, mnuFileRecent, &qorlith::RecentDocumentsMenu::refresh);
-    mnuFileExportPdf = mnuFile->addAction(QStringLiteral("Экспорт в PDF..."));
+    mnuFileExportPdf = mnuFile->addAction(QStringLiteral("&Экспорт в PDF..."));
     mnuFileExportPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     mnuFileExportPdf->setEnabled(false);
     N1 = mnuFile->addSeparator();
-    mnuFileQuit = mnuFile->addAction(QStringLiteral("Выход"));
+    mnuFileQuit = mnuFile->addAction(QStringLiteral("&Выход"));
     mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFileQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(mnuFileOpen, &QAction::triggered, this,
@@ -105,14 +167,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(mnuFileExportPdf, &QAction::triggered, this,
             [this] { qorlith::runReported([this] { mnuFileExportPdfClick(); }); });
     connect(mnuFileQuit, &QAction::triggered, this, [this] { mnuFileQuitClick(); });
-    mnuView = mnuMain->addMenu(QStringLiteral("Вид"));
-    mnuViewPresent = mnuView->addAction(QStringLiteral("Начать показ"));
+    mnuView = mnuMain->addMenu(QStringLiteral("&Вид"));
+    mnuViewPresent = mnuView->addAction(QStringLiteral("Начать &показ"));
     mnuViewPresent->setShortcut(QKeySequence(Qt::Key_F5));
-    mnuViewPresentCurrent = mnuView->addAction(QStringLiteral("Показ с текущего раздела"));
+    mnuViewPresentCurrent = mnuView->addAction(QStringLiteral("Показ с &текущего раздела"));
     mnuViewPresentCurrent->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    mnuViewScreen = mnuView->addMenu(QStringLiteral("Экран показа"));
+    mnuViewScreen = mnuView->addMenu(QStringLiteral("&Экран показа"));
     mnuView->addSeparator();
-    mnuViewFind = mnuView->addAction(QStringLiteral("Найти..."));
+    mnuViewFind = mnuView->addAction(QStringLiteral("&Найти..."));
     mnuViewFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     for (QAction* action : {mnuViewPresent, mnuViewPresentCurrent})
         action->setEnabled(false);
@@ -128,8 +190,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     Panel1 = new QWidget(central);
-    Panel1->setFixedHeight(26);
     TabControl = new TabStrip(Panel1);
+    Panel1->setFixedHeight(TabControl->rowHeight() + 6); // 26 for tabs 20 high
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(TabControl);
@@ -152,6 +214,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     for (const auto& [sequence, step] : tabKeys)
         connect(new QShortcut(sequence, this), &QShortcut::activated, this,
                 [this, step = step] { TabControl->selectNeighbour(step); });
+    addCloseAndMenuKeys();
+    connect(TabControl, &QTabBar::tabCloseRequested, this, &TfrmMain::closeSectionTab);
     connect(TabControl, &QTabBar::currentChanged, this, [this](int index) {
         if (!selectingFromCode_)
             TabControlChange(index);
@@ -171,7 +235,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         imgPreved->setPicture(qorlith::Picture::fromJpeg(bear.readAll()));
 
     setWindowIcon(QIcon(QStringLiteral(":/viewer/qorlithShow.png")));
-    resize(701, 547);
+    // The design size, unless the screen is smaller (a small screen, or a large scale): the frame
+    // is not known before the window is shown, so room is left for a title bar.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    resize(firstWindowSize({701, 547}, screen()->availableGeometry().size(),
+                           QMargins(4, titleBar, 4, 4)));
     setAcceptDrops(true);
     FormCreate();
 }
@@ -225,6 +293,37 @@ void TfrmMain::mnuFileExportPdfClick() {
     ExportDocumentToPdf(this);
 }
 
+void TfrmMain::addCloseAndMenuKeys() {
+    for (const QKeySequence& sequence :
+         {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)})
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this,
+                [this] { closeSectionTab(TabControl->currentIndex()); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [this] {
+        if (!presentation_)
+            openMenu(mnuFile);
+    });
+}
+
+void TfrmMain::openMenu(QMenu* menu) {
+    mnuMain->setActiveAction(menu->menuAction());
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+        for (QMenu* menu : {mnuFile, mnuView}) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(menu->title());
+            const qorlith::PhysicalKey* key =
+                mnemonic.isEmpty() ? nullptr : qorlith::physicalKey(mnemonic[0].key());
+            if (key && qorlith::isPhysicalKey(*event, *key)) {
+                event->accept();
+                openMenu(menu);
+                return;
+            }
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
     if (qorlith::droppedDocument(event->mimeData()))
         event->acceptProposedAction();
@@ -255,6 +354,20 @@ void TfrmMain::TabControlChange(int index) {
         return;
     auto* page = static_cast<qorlith::PageWindow*>(Pages[index]);
     page->showFilling();
+}
+
+void TfrmMain::closeSectionTab(int index) {
+    if (index <= 0 || index >= Pages.size())
+        return;
+    const int front = TabControl->currentIndex();
+    QMdiSubWindow* page = Pages.takeAt(index);
+    selectingFromCode_ = true;
+    TabControl->removeTab(index);
+    selectingFromCode_ = false;
+    delete page;
+    const int next = front == index ? index - 1 : front - (front > index ? 1 : 0);
+    static_cast<qorlith::PageWindow*>(Pages[next])->showFilling();
+    selectTab(next);
 }
 
 void TfrmMain::selectTab(int index) {
@@ -344,6 +457,7 @@ void TfrmMain::BuildContents() {
         TabControl->removeTab(0);
     selectingFromCode_ = false;
     appendTab(QStringLiteral("Оглавление"));
+    TabControl->removeCloseButton(0); // the contents stay
     mnuFileExportPdf->setEnabled(!CurrentDocumentPath.isEmpty());
     mnuViewPresent->setEnabled(!CurrentDocumentPath.isEmpty());
     mnuViewPresentCurrent->setEnabled(!CurrentDocumentPath.isEmpty());
@@ -379,9 +493,12 @@ void TfrmMain::fillScreenMenu() {
     for (qsizetype i = 0; i < screens.size(); ++i) {
         QScreen* screen = screens[i];
         const QSize size = screen->size();
-        QAction* action = mnuViewScreen->addAction(QStringLiteral("%1: %2 (%3 × %4)")
+        QString name = screen->name();
+        name.replace(QLatin1Char('&'), QStringLiteral("&&")); // a name shows as it is
+        // The screen's number is its letter.
+        QAction* action = mnuViewScreen->addAction(QStringLiteral("&%1: %2 (%3 × %4)")
                                                        .arg(i + 1)
-                                                       .arg(screen->name())
+                                                       .arg(name)
                                                        .arg(size.width())
                                                        .arg(size.height()));
         action->setCheckable(true);

@@ -24,20 +24,38 @@ class Presentation;
 class RecentDocumentsMenu;
 } // namespace qorlith
 
-// The tab strip: fixed 100 x 20 tabs in one row that scrolls when they do not fit. A tab's
-// tooltip is shown as plain text.
+// The tab strip: one row of tabs that scrolls when they do not fit. A tab is 100 x 20 or as large
+// as its text and its close button need, so its title is never cut further. A middle click asks
+// to close the tab under the pointer. A tab's tooltip is shown as plain text.
 class TabStrip : public QTabBar {
     Q_OBJECT
 public:
     explicit TabStrip(QWidget* parent = nullptr);
     // Selects the tab `step` places on, wrapping round at either end, as a click on it would.
     void selectNeighbour(int step);
+    // The close button of tab `index`, or null when it has none.
+    QWidget* closeButton(int index) const;
+    // Takes the close button off tab `index`.
+    void removeCloseButton(int index);
+    // The text tab `index` shows, cut as it is drawn when the tab is too narrow for it.
+    QString shownText(int index) const;
+    // The tabs' height: 20, or what the font needs beyond it.
+    int rowHeight() const;
 
 protected:
     bool event(QEvent* event) override;
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    void tabInserted(int index) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ButtonPosition closeSide() const;
 };
+
+// The size a window designed `designed` (design pixels of 96 per inch) first opens at on a screen
+// whose available area is `available`, its frame adding `frame`: the design size, cut to what fits.
+QSize firstWindowSize(QSize designed, QSize available, QMargins frame);
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -77,6 +95,11 @@ public:
     void mnuFileQuitClick();
     void TabControlChange(int index);
     void BuildContents();
+    // Closes the section tab `index` and its page (Ctrl+W, Ctrl+F4, its close button, a middle
+    // click). When it was in front, the tab to its left comes to the front. The contents tab stays.
+    void closeSectionTab(int index);
+    // Opens `menu` of the menu bar, as a click on its title does.
+    void openMenu(QMenu* menu);
 
     // Brings the page of section `s` to the front and selects its tab; when the section has no
     // page yet, creates and builds one, captioned `t`, under a new tab titled after `t`.
@@ -107,6 +130,8 @@ protected:
     // One document dropped onto the window opens as File → Open does; anything else is refused.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Alt and a menu's letter opens that menu also under a Latin layout, by the letter's key.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Appends a tab and selects it without running TabControlChange.
@@ -115,6 +140,8 @@ private:
     void titleSectionTab(int index, const QString& t);
     void selectTab(int index);
 
+    // Ctrl+W and Ctrl+F4 close the section in front; F10 opens the File menu.
+    void addCloseAndMenuKeys();
     void fillScreenMenu();
     // Shows the section last presented, -1 for the contents.
     void presentationEnded(qsizetype section);

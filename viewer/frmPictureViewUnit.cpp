@@ -40,15 +40,18 @@ TfrmPictureView::TfrmPictureView() : QWidget(nullptr, Qt::Window) {
         addAction(action); // its keys work anywhere in the window
         return action;
     };
-    mnuFit = add("mnuFit", QStringLiteral("По размеру окна"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    // The Ctrl forms come first (the menu shows them); the plain keys and the keypad work beside.
+    mnuFit = add("mnuFit", QStringLiteral("По размеру окна"),
+                 {QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::Key_0)});
     mnuActualSize = add("mnuActualSize", QStringLiteral("Исходный размер"),
-                        {QKeySequence(Qt::CTRL | Qt::Key_1)});
+                        {QKeySequence(Qt::CTRL | Qt::Key_1), QKeySequence(Qt::Key_1)});
     mnuZoomIn = add("mnuZoomIn", QStringLiteral("Увеличить"),
                     {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                     QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
                      QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)});
-    mnuZoomOut = add(
-        "mnuZoomOut", QStringLiteral("Уменьшить"),
-        {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)});
+    mnuZoomOut = add("mnuZoomOut", QStringLiteral("Уменьшить"),
+                     {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::Key_Minus),
+                      QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)});
     PopupMenu1->addSeparator();
     mnuCopy = add("mnuCopy", QStringLiteral("Копировать"), {QKeySequence(Qt::CTRL | Qt::Key_C)});
     mnuSaveAs = add("mnuSaveAs", QStringLiteral("Сохранить картинку как..."),

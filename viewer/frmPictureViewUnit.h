@@ -19,10 +19,10 @@ public:
 
     qorlith::ZoomPicture* Image1;
     QMenu* PopupMenu1;
-    QAction* mnuFit;        // По размеру окна, Ctrl+0
-    QAction* mnuActualSize; // Исходный размер, Ctrl+1
-    QAction* mnuZoomIn;     // Увеличить, Ctrl+plus (and Ctrl+=)
-    QAction* mnuZoomOut;    // Уменьшить, Ctrl+minus
+    QAction* mnuFit;        // По размеру окна, Ctrl+0 and 0
+    QAction* mnuActualSize; // Исходный размер, Ctrl+1 and 1
+    QAction* mnuZoomIn;     // Увеличить, Ctrl+plus, Ctrl+=, plus, = and the keypad's plus
+    QAction* mnuZoomOut;    // Уменьшить, Ctrl+minus, minus and the keypad's minus
     QAction* mnuCopy;       // Копировать, Ctrl+C
     QAction* mnuSaveAs;     // Сохранить картинку как..., Ctrl+S
 

@@ -1,5 +1,7 @@
 #include "presentation.h"
 
+#include "physicalkeys.h"
+
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,24 +17,12 @@ namespace {
 const char* const kEndText = "Конец показа. Нажмите Esc, чтобы выйти.";
 const char* const kHintText = "Далее: → или Пробел · Назад: ← · Выход: Esc";
 
-struct LetterKey {
-    PresentationKey action;
-    quint32 x11Code; // the key's code on X11 (evdev + 8)
-    int latin;       // Qt key the Latin layout gives
-    int russian;     // Qt key the Russian layout gives on the same key
+// The letters, by their key: N, P, B and "." (т, з, и, ю on the Russian layout), W (ц).
+constexpr std::pair<PresentationKey, int> kLetterKeys[] = {
+    {PresentationKey::Next, Qt::Key_N},  {PresentationKey::Previous, Qt::Key_P},
+    {PresentationKey::Black, Qt::Key_B}, {PresentationKey::Black, Qt::Key_Period},
+    {PresentationKey::White, Qt::Key_W},
 };
-
-constexpr LetterKey kLetterKeys[] = {
-    {PresentationKey::Next, 57, Qt::Key_N, 0x0422},       // N, т
-    {PresentationKey::Previous, 33, Qt::Key_P, 0x0417},   // P, з
-    {PresentationKey::Black, 56, Qt::Key_B, 0x0418},      // B, и
-    {PresentationKey::Black, 60, Qt::Key_Period, 0x042E}, // ".", ю
-    {PresentationKey::White, 25, Qt::Key_W, 0x0426},      // W, ц
-};
-
-bool x11Codes() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
 
 } // namespace
 
@@ -64,12 +54,9 @@ PresentationKey presentationKey(const QKeyEvent& event) {
         return PresentationKey::Digit;
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return PresentationKey::None;
-    const QString text = event.text().toUpper();
-    const int character = text.size() == 1 ? text[0].unicode() : 0;
-    for (const LetterKey& k : kLetterKeys) {
-        if ((x11Codes() && event.nativeScanCode() == k.x11Code) || event.key() == k.latin ||
-            event.key() == k.russian || character == k.latin || character == k.russian)
-            return k.action;
+    for (const auto& [action, letter] : kLetterKeys) {
+        if (isPhysicalKey(event, *physicalKey(letter)))
+            return action;
     }
     return PresentationKey::None;
 }

@@ -134,12 +134,13 @@ private slots:
         const QList<QAction*> menus = main->mnuMain->actions();
         QCOMPARE(menus.indexOf(main->mnuView->menuAction()),
                  menus.indexOf(main->mnuFile->menuAction()) + 1);
-        QCOMPARE(main->mnuView->title(), QStringLiteral("Вид"));
-        QCOMPARE(main->mnuViewPresent->text(), QStringLiteral("Начать показ"));
+        QCOMPARE(withoutMnemonics(main->mnuView->title()), QStringLiteral("Вид"));
+        QCOMPARE(withoutMnemonics(main->mnuViewPresent->text()), QStringLiteral("Начать показ"));
         QCOMPARE(main->mnuViewPresent->shortcut(), QKeySequence(Qt::Key_F5));
-        QCOMPARE(main->mnuViewPresentCurrent->text(), QStringLiteral("Показ с текущего раздела"));
+        QCOMPARE(withoutMnemonics(main->mnuViewPresentCurrent->text()),
+                 QStringLiteral("Показ с текущего раздела"));
         QCOMPARE(main->mnuViewPresentCurrent->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
-        QCOMPARE(main->mnuViewScreen->title(), QStringLiteral("Экран показа"));
+        QCOMPARE(withoutMnemonics(main->mnuViewScreen->title()), QStringLiteral("Экран показа"));
         // Without a document nothing starts.
         QVERIFY(!main->mnuViewPresent->isEnabled());
         QVERIFY(!main->mnuViewPresentCurrent->isEnabled());

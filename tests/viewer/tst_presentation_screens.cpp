@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(entries.size(), 2);
         QVERIFY(!entries[0]->isChecked());
         QVERIFY(entries[1]->isChecked());
-        QVERIFY(entries[1]->text().startsWith(QStringLiteral("2: ")));
+        QVERIFY(withoutMnemonics(entries[1]->text()).startsWith(QStringLiteral("2: ")));
 
         main->startPresentation(false);
         QVERIFY(main->presentation());
@@ -61,17 +61,13 @@ private slots:
 
 int main(int argc, char** argv) {
     // Two offscreen screens side by side.
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(R"({"screens": [
+    const OffscreenScreens screens(R"([
             {"name": "laptop", "x": 0, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96,
              "logicalBaseDpi": 96, "dpr": 1},
             {"name": "projector", "x": 1280, "y": 0, "width": 1920, "height": 1080,
-             "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+             "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}])");
+    if (!screens.isValid())
         return 1;
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
     QApplication app(argc, argv);
     TestPresentationScreens test;
     return QTest::qExec(&test, argc, argv);

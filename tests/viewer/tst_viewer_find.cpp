@@ -116,9 +116,9 @@ private slots:
         const QList<QAction*> menus = main->mnuMain->actions();
         QCOMPARE(menus.indexOf(main->mnuView->menuAction()),
                  menus.indexOf(main->mnuFile->menuAction()) + 1);
-        QCOMPARE(main->mnuView->title(), QStringLiteral("Вид"));
+        QCOMPARE(withoutMnemonics(main->mnuView->title()), QStringLiteral("Вид"));
         QVERIFY(main->mnuView->actions().contains(main->mnuViewFind));
-        QCOMPARE(main->mnuViewFind->text(), QStringLiteral("Найти..."));
+        QCOMPARE(withoutMnemonics(main->mnuViewFind->text()), QStringLiteral("Найти..."));
         QCOMPARE(main->mnuViewFind->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QCOMPARE(bar()->cmdFindNext->text(), QStringLiteral("Найти далее"));
         QCOMPARE(bar()->cmdFindPrevious->text(), QStringLiteral("Найти ранее"));

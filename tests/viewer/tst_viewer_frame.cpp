@@ -19,13 +19,6 @@ namespace {
 const QString kOpenFailed = QStringLiteral("Не удалось открыть файл");
 const QString kNotDocument = QStringLiteral("Файл не является файлом Qorlith files");
 
-QList<Section> sectionsNamed(const QList<QByteArray>& names) {
-    QList<Section> out;
-    for (const QByteArray& n : names)
-        out.append({n, {DocumentItem{ikText, "text of " + n, 0}}});
-    return out;
-}
-
 QStringList rowTitles() {
     QStringList out;
     for (TextLabel* l : labelsOf(frmArticles))
@@ -118,14 +111,15 @@ private slots:
     void menuAndFrame() {
         ScriptedInteraction ui;
         main = StartViewer({});
-        QCOMPARE(main->mnuFile->title(), QStringLiteral("Файл"));
+        QCOMPARE(withoutMnemonics(main->mnuFile->title()), QStringLiteral("Файл"));
         QCOMPARE(main->mnuFile->actions(),
                  (QList<QAction*>{main->mnuFileOpen, main->mnuFileRecent->menuAction(),
                                   main->mnuFileExportPdf, main->N1, main->mnuFileQuit}));
-        QCOMPARE(main->mnuFileRecent->title(), QStringLiteral("Последние документы"));
-        QCOMPARE(main->mnuFileOpen->text(), QStringLiteral("Открыть"));
+        QCOMPARE(withoutMnemonics(main->mnuFileRecent->title()),
+                 QStringLiteral("Последние документы"));
+        QCOMPARE(withoutMnemonics(main->mnuFileOpen->text()), QStringLiteral("Открыть"));
         QVERIFY(main->N1->isSeparator());
-        QCOMPARE(main->mnuFileQuit->text(), QStringLiteral("Выход"));
+        QCOMPARE(withoutMnemonics(main->mnuFileQuit->text()), QStringLiteral("Выход"));
         QCOMPARE(main->Panel1->height(), 26);
         QVERIFY(main->imgPreved->isHidden());
         QCOMPARE(main->imgPreved->picture().size(), QSize(381, 409));

@@ -51,7 +51,8 @@ private slots:
         ScriptedInteraction ui;
         main = StartViewer({});
         // Its place after "Открыть" is checked with the whole menu in tst_viewer_frame.
-        QCOMPARE(main->mnuFileExportPdf->text(), QStringLiteral("Экспорт в PDF..."));
+        QCOMPARE(withoutMnemonics(main->mnuFileExportPdf->text()),
+                 QStringLiteral("Экспорт в PDF..."));
         QCOMPARE(main->mnuFileExportPdf->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
         QVERIFY(!main->mnuFileExportPdf->isEnabled());
 

@@ -228,6 +228,40 @@ private slots:
         QVERIFY(!p->isFitted());
     }
 
+    // The plain keys beside the Ctrl forms: +, = and the keypad's + zoom in, - and the keypad's -
+    // zoom out, 1 shows 100 %, 0 fits the window.
+    void plainKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("fromFitted"); // else from 100 %
+        QTest::addColumn<QString>("zoom");    // empty: fitted
+        const int keypad = Qt::KeypadModifier;
+        QTest::newRow("+") << int(Qt::Key_Plus) << 0 << false << "125 %";
+        QTest::newRow("=") << int(Qt::Key_Equal) << 0 << false << "125 %";
+        QTest::newRow("keypad +") << int(Qt::Key_Plus) << keypad << false << "125 %";
+        QTest::newRow("-") << int(Qt::Key_Minus) << 0 << false << "80 %";
+        QTest::newRow("keypad -") << int(Qt::Key_Minus) << keypad << false << "80 %";
+        QTest::newRow("1") << int(Qt::Key_1) << 0 << true << "100 %";
+        QTest::newRow("0") << int(Qt::Key_0) << 0 << false << "";
+        QTest::newRow("Alt+1 does nothing") << int(Qt::Key_1) << int(Qt::AltModifier) << true << "";
+    }
+    void plainKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, fromFitted);
+        QFETCH(QString, zoom);
+        TfrmPictureView* w = open(makeJpeg(1600, 1200));
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        ZoomPicture* p = w->Image1;
+        if (!fromFitted)
+            w->mnuActualSize->trigger();
+        QCOMPARE(p->isFitted(), fromFitted);
+        press(w, key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(p->isFitted(), zoom.isEmpty());
+        if (!zoom.isEmpty())
+            QCOMPARE(ZoomPicture::zoomText(p->zoom()), zoom);
+    }
+
     // The mouse: a double-click goes to 100 % about the point clicked and back to fitted, Ctrl and
     // the wheel zoom about the pointer, dragging moves the picture with the hand pointers.
     void mouse() {

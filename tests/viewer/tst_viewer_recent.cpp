@@ -45,7 +45,8 @@ private slots:
         ScriptedInteraction ui;
         main = StartViewer({});
         QCOMPARE(main->mnuFile->actions().value(1), main->mnuFileRecent->menuAction());
-        QCOMPARE(main->mnuFileRecent->menuAction()->text(), QStringLiteral("Последние документы"));
+        QCOMPARE(withoutMnemonics(main->mnuFileRecent->menuAction()->text()),
+                 QStringLiteral("Последние документы"));
         QVERIFY(!main->mnuFileRecent->menuAction()->isEnabled());
         // Opening the File menu reads the list again: the designer may have changed it.
         addRecentDocument(folder.writeDocument(QStringLiteral("elsewhere.qorlix"), {{"E", {}}}));

@@ -50,6 +50,21 @@ void fillModel(const QList<Section>& sections, const QList<QByteArray>& pictures
     }
 }
 
+OffscreenScreens::OffscreenScreens(const QByteArray& screensJson) {
+    const QString config = dir_.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    valid_ = dir_.isValid() && file.open(QIODevice::WriteOnly) &&
+             file.write("{\"screens\": " + screensJson + "}") >= 0 && file.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+}
+
+QList<Section> sectionsNamed(const QList<QByteArray>& names) {
+    QList<Section> out;
+    for (const QByteArray& n : names)
+        out.append({n, {DocumentItem{ikText, "text of " + n, 0}}});
+    return out;
+}
+
 QList<QByteArray> titles(int count, const QByteArray& prefix) {
     QList<QByteArray> out;
     for (int i = 0; i < count; ++i)

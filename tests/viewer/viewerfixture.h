@@ -39,9 +39,24 @@ private:
     QTemporaryDir dir_;
 };
 
+// The offscreen platform with the screens `screensJson` describes (the platform's configuration
+// file's "screens" list), for main() before the application object. False when it could not be
+// written.
+class OffscreenScreens {
+public:
+    explicit OffscreenScreens(const QByteArray& screensJson);
+    bool isValid() const { return valid_; }
+
+private:
+    QTemporaryDir dir_;
+    bool valid_ = false;
+};
+
 // Puts the sections (and pictures) into the model directly.
 void fillModel(const QList<Section>& sections, const QList<QByteArray>& pictures = {});
 QList<QByteArray> titles(int count, const QByteArray& prefix = "Section ");
+// Sections of these titles, each with one text "text of " and its title.
+QList<Section> sectionsNamed(const QList<QByteArray>& names);
 
 // Presses a mouse button at `pos` of `area` where a user would: on the control lying there, or on
 // the area itself when none does.
