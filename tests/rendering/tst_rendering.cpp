@@ -424,7 +424,14 @@ private slots:
         QVERIFY(writeAll(box.path(QStringLiteral("Фото.jpg")), makeJpeg(300, 200, Qt::blue)));
         QVERIFY(writeAll(box.path(QStringLiteral("заметки.xyz")), QByteArray(5000, 'x')));
         QVERIFY(QDir(box.dir.path()).mkdir(QStringLiteral("Папка")));
-        // The file dialogs open on the working folder.
+        // The file dialogs open on the desktop's Documents and Pictures folders: this one.
+        const QString config = box.path(QStringLiteral(".config"));
+        QVERIFY(QDir().mkpath(config));
+        const QByteArray here = QFile::encodeName(box.dir.path());
+        QVERIFY(
+            writeAll(config + QStringLiteral("/user-dirs.dirs"),
+                     "XDG_DOCUMENTS_DIR=\"" + here + "\"\nXDG_PICTURES_DIR=\"" + here + "\"\n"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
         QVERIFY(QDir::setCurrent(box.dir.path()));
         static const QRegularExpression words(QStringLiteral("[A-Za-z]+"));
         const QStringList names = QDir(box.dir.path()).entryList(QDir::AllEntries);
