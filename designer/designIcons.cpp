@@ -1,11 +1,17 @@
 #include "designIcons.h"
 
+#include "contrast.h"
+
+#include <QGuiApplication>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QRadialGradient>
 #include <functional>
+#include <optional>
 
 namespace qorlith::designer {
 
@@ -13,20 +19,83 @@ namespace {
 
 using Drawing = std::function<void(QPainter&)>;
 
-// Paints a drawing made on a `units` × `units` grid scaled to whatever size is asked for.
+// The light tone an icon is outlined in on the toolbars' background, when that is dark: none on
+// a light one, where the artwork stands out as it is.
+std::optional<QColor> outlineTone() {
+    const QColor background = QGuiApplication::palette().color(QPalette::Window);
+    if (qorlith::standOutTone(background) != QColor(Qt::white))
+        return std::nullopt;
+    return qorlith::readableOn(QColor(0xf2, 0xf2, 0xf2), background, 3.0);
+}
+
+// The shape of `art` grown by `radius` pixels all round (a disc), filled with `tone`: the outline
+// drawn behind it, solid from the artwork's half-covered edge on.
+QImage outlineOf(const QImage& art, int radius, const QColor& tone) {
+    const int w = art.width(), h = art.height();
+    QList<QPoint> disc;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if (dx * dx + dy * dy <= radius * radius + radius)
+                disc << QPoint(dx, dy);
+    const auto alphaAt = [&art](int x, int y) {
+        return qAlpha(reinterpret_cast<const QRgb*>(art.constScanLine(y))[x]);
+    };
+    QImage out(art.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb full = tone.rgb();
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int alpha = 0;
+            for (const QPoint& d : disc) {
+                const int sx = x + d.x(), sy = y + d.y();
+                if (sx >= 0 && sy >= 0 && sx < w && sy < h)
+                    alpha = qMax(alpha, alphaAt(sx, sy));
+                if (alpha == 255)
+                    break;
+            }
+            // Doubled: beside a half-covered edge pixel the outline is already solid.
+            alpha = qMin(255, 2 * alpha);
+            line[x] = qPremultiply(qRgba(qRed(full), qGreen(full), qBlue(full), alpha));
+        }
+    }
+    return out;
+}
+
+// Paints a drawing made on a `units` × `units` grid scaled to whatever size is asked for. Under a
+// dark palette a light outline, one grid unit wide, goes round the artwork so that dark shapes
+// (the black cross) stand out from the toolbar.
 class DrawnIconEngine final : public QIconEngine {
 public:
     DrawnIconEngine(Drawing drawing, int units) : drawing_(std::move(drawing)), units_(units) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         painter->save();
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.4);
+        if (const std::optional<QColor> tone = outlineTone())
+            paintOutline(painter, rect, *tone);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->translate(rect.topLeft());
         painter->scale(rect.width() / double(units_), rect.height() / double(units_));
-        if (mode == QIcon::Disabled)
-            painter->setOpacity(0.4);
         drawing_(*painter);
         painter->restore();
+    }
+
+    void paintOutline(QPainter* painter, const QRect& rect, const QColor& tone) const {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QSize pixels = (QSizeF(rect.size()) * ratio).toSize();
+        if (pixels.isEmpty())
+            return;
+        QImage art(pixels, QImage::Format_ARGB32_Premultiplied);
+        art.fill(Qt::transparent);
+        {
+            QPainter p(&art);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(pixels.width() / double(units_), pixels.height() / double(units_));
+            drawing_(p);
+        }
+        const int radius = qMax(1, qMin(pixels.width(), pixels.height()) / units_);
+        painter->drawImage(QRectF(rect), outlineOf(art, radius, tone));
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {

@@ -1,5 +1,6 @@
 #pragma once
-// The designer's icons, drawn in code so they stay sharp at any size.
+// The designer's icons, drawn in code so they stay sharp at any size. Under a dark palette (the
+// application's window colour) each is drawn with a light outline round its artwork.
 #include <QIcon>
 #include <QList>
 

@@ -4,6 +4,7 @@
 
 #include "interaction.h"
 #include "recentdocuments.h"
+#include "startfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,13 +12,15 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
+using qorlith::FileFolder;
 using qorlith::MsgAnswer;
 using qorlith::MsgButtons;
 using qorlith::MsgIcon;
+using qorlith::rememberFolderOf;
+using qorlith::startFolder;
 
 namespace {
 
-const QString kDocumentFilter = QStringLiteral("Qorlith files|*.qorlix");
 const QString kDocumentExtension = QStringLiteral(".qorlix");
 const QString kSaveQuestion =
     QStringLiteral("В файл были внесены изменения, вы хотите их сохранить?");
@@ -72,9 +75,7 @@ void TfrmDesign::openDocument(const std::optional<QString>& chosen) {
             return;
         }
     }
-    const std::optional<QString> path =
-        chosen ? chosen
-               : qorlith::interaction().openFileDialog(this, {kDocumentFilter, {}, false, {}});
+    const std::optional<QString> path = chosen ? chosen : qorlith::chooseDocumentToOpen(this);
     if (!path)
         return;
     const QString titleBefore = windowTitle();
@@ -125,10 +126,11 @@ bool TfrmDesign::saveDocument() {
 }
 
 bool TfrmDesign::saveDocumentAs() {
-    const std::optional<QString> chosen =
-        qorlith::interaction().saveFileDialog(this, {kDocumentFilter, {}, false, {}});
+    const std::optional<QString> chosen = qorlith::interaction().saveFileDialog(
+        this, {.filter = qorlith::documentFilter(), .folder = startFolder(FileFolder::Documents)});
     if (!chosen)
         return false;
+    rememberFolderOf(FileFolder::Documents, *chosen);
     QString path = *chosen;
     if (!path.endsWith(kDocumentExtension, Qt::CaseSensitive))
         path += kDocumentExtension;

@@ -19,13 +19,15 @@ done
 ./scripts/install-deps.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)" --target qorlith_screenshots
-# The file dialogs open on the working folder: one holding the sample and a picture.
+# The file dialogs open on the Documents or Pictures folder, else the home folder: a home of its
+# own, holding the sample and a picture, where nothing is remembered.
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp examples/sample.qorlix "$work/"
 cp data/template.jpg "$work/Шаблон.jpg"
 mkdir -p "$out"
-(cd "$work" && xvfb-run -a -s '-screen 0 1280x1024x24' \
+(cd "$work" && HOME="$work" XDG_CONFIG_HOME="$work/.config" QORLITH_NO_RECENT=1 \
+    xvfb-run -a -s '-screen 0 1280x1024x24' \
     "$here/build/debug/bin/qorlith_screenshots" sample.qorlix "$out")
 if [ "$docs" -eq 1 ]; then
     # Small pictures for the README: fewer colours, the viewer's scaled down.

@@ -4,6 +4,7 @@
 #include "desktoprecent.h"
 #include "recentdocuments.h"
 #include "recentsandbox.h"
+#include "startfolders.h"
 #include "testfiles.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 
 using namespace qorlith;
 using qorlith::test::RecentSandbox;
+
+Q_DECLARE_METATYPE(qorlith::FileFolder)
 
 namespace {
 
@@ -58,6 +61,7 @@ void installPrivacySetting(const QString& schemas, bool remember) {
 int runHelper(const QStringList& args) {
     if (args.value(1) == QLatin1String("--record")) {
         addRecentDocument(args.value(2));
+        rememberFolderOf(FileFolder::Documents, args.value(2));
         return 0;
     }
     if (args.value(1) == QLatin1String("--add-many")) {
@@ -196,6 +200,79 @@ private slots:
         QCOMPARE(listedNames(), QStringList{"a.qorlix"});
     }
 
+    // The folder a file dialog opens in, by the kind of file, the folder chosen last for that kind
+    // and the desktop's folders.
+    void startFolders_data() {
+        QTest::addColumn<FileFolder>("kind");
+        QTest::addColumn<QString>("chosen"); // where a file of `chosenKind` was chosen last
+        QTest::addColumn<FileFolder>("chosenKind");
+        QTest::addColumn<QStringList>("folders"); // the desktop's folders that exist
+        QTest::addColumn<QString>("proposed");
+        const QStringList both{"Documents", "Pictures"};
+        const auto D = FileFolder::Documents, P = FileFolder::Pictures, F = FileFolder::Pdf;
+        QTest::newRow("documents") << D << "" << D << both << "Documents";
+        QTest::newRow("pictures") << P << "" << P << both << "Pictures";
+        QTest::newRow("PDF") << F << "" << F << both << "Documents";
+        QTest::newRow("documents, no Documents folder") << D << "" << D << QStringList() << "";
+        QTest::newRow("pictures, no Pictures folder")
+            << P << "" << P << QStringList{"Documents"} << "";
+        QTest::newRow("desktop's own Documents folder")
+            << D << "" << D << QStringList{"<user-dirs> Мои документы"} << "Мои документы";
+        QTest::newRow("documents, chosen") << D << "docs" << D << both << "docs";
+        QTest::newRow("pictures, chosen") << P << "docs" << P << both << "docs";
+        QTest::newRow("PDF, chosen") << F << "docs" << F << both << "docs";
+        QTest::newRow("kinds apart") << D << "docs" << P << both << "Documents";
+        QTest::newRow("chosen folder since removed") << D << "<gone>" << D << both << "Documents";
+        QTest::newRow("preview copy's folder never")
+            << D << "<preview>" << D << both << "Documents";
+    }
+    void startFolders() {
+        QFETCH(FileFolder, kind);
+        QFETCH(QString, chosen);
+        QFETCH(FileFolder, chosenKind);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, proposed);
+        for (const char* name : {"Documents", "Pictures", "Мои документы", "gone"})
+            QDir(sandbox->path(QString::fromUtf8(name))).removeRecursively();
+        for (QString name : folders) {
+            if (name.startsWith(QLatin1String("<user-dirs> "))) {
+                name = name.mid(12);
+                QVERIFY(QDir().mkpath(sandbox->path(QStringLiteral("config"))));
+                QVERIFY(test::writeAll(sandbox->path(QStringLiteral("config/user-dirs.dirs")),
+                                       "XDG_DOCUMENTS_DIR=\"$HOME/" + name.toUtf8() + "\"\n"));
+            }
+            QVERIFY(QDir().mkpath(sandbox->path(name)));
+        }
+        if (chosen == QLatin1String("<gone>")) {
+            QVERIFY(QDir().mkpath(sandbox->path(QStringLiteral("gone"))));
+            rememberFolderOf(chosenKind, sandbox->path(QStringLiteral("gone/a.jpg")));
+            QVERIFY(QDir(sandbox->path(QStringLiteral("gone"))).removeRecursively());
+        } else if (chosen == QLatin1String("<preview>"))
+            rememberFolderOf(chosenKind, previewCopyPath());
+        else if (!chosen.isEmpty())
+            rememberFolderOf(chosenKind, sandbox->path(chosen + QStringLiteral("/a.qorlix")));
+        QCOMPARE(startFolder(kind),
+                 QDir::toNativeSeparators(proposed.isEmpty() ? QDir::homePath()
+                                                             : sandbox->path(proposed)));
+    }
+
+    // Remembered folders follow the recent documents' switch: none is written while it is off,
+    // and one written before is not used then.
+    void foldersFollowTheSwitch() {
+        QVERIFY(QDir().mkpath(sandbox->path(QStringLiteral("Documents"))));
+        qputenv("QORLITH_NO_RECENT", "1");
+        rememberFolderOf(FileFolder::Documents, doc(QStringLiteral("a.qorlix")));
+        rememberFolderOf(FileFolder::Pictures, doc(QStringLiteral("a.jpg")));
+        rememberFolderOf(FileFolder::Pdf, doc(QStringLiteral("a.pdf")));
+        QVERIFY(!configWritten());
+        qunsetenv("QORLITH_NO_RECENT");
+        rememberFolderOf(FileFolder::Documents, doc(QStringLiteral("a.qorlix")));
+        QCOMPARE(startFolder(FileFolder::Documents), doc(QString()).chopped(1));
+        qputenv("QORLITH_NO_RECENT", "1");
+        QCOMPARE(startFolder(FileFolder::Documents),
+                 QDir::toNativeSeparators(sandbox->path(QStringLiteral("Documents"))));
+    }
+
     // Whether a program records at all, by the environment and the desktop's privacy setting.
     // Each case runs in a child process: GLib reads its settings sources once per process.
     void optOut_data() {
@@ -238,6 +315,8 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(listedNames(), recorded ? QStringList{"a.qorlix"} : QStringList{});
+        QCOMPARE(rememberedFolder(FileFolder::Documents),
+                 recorded ? doc(QString()).chopped(1) : QString());
         QCOMPARE(RecentSandbox::desktopUris().size(), recorded ? 1 : 0);
         if (!recorded)
             QVERIFY(!QFileInfo::exists(desktopRecentFilePath()));

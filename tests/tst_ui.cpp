@@ -89,16 +89,27 @@ private slots:
         QTest::newRow("pale on white") << QColor(0x99, 0xc1, 0xf1) << QColor(Qt::white) << false;
         QTest::newRow("grey on grey")
             << QColor(0x80, 0x80, 0x80) << QColor(0x77, 0x77, 0x77) << false;
+        // Colours a dark desktop theme hands over in 16 bits a channel, which meet 4.5 : 1 in
+        // those steps (4.50 and 4.51) and lose it when drawn in 8 (4.48 and 4.49).
+        const QColor darkBase = QColor::fromRgba64(0x23da, 0x23da, 0x23da);
+        QTest::newRow("theme link just at 4.5 in 16 bits")
+            << QColor::fromRgba64(0x31e8, 0x918f, 0xcddd) << darkBase << false;
+        QTest::newRow("theme link lightened to just 4.5 in 16 bits")
+            << QColor(0x1a, 0x5f, 0xb4) << QColor::fromRgba64(0x1dc1, 0x1dc1, 0x1dc1) << false;
+        QTest::newRow("Qt's GTK dark link") << QColor(0x30, 0x8c, 0xc6) << darkBase << false;
     }
     void readableOn() {
         QFETCH(QColor, text);
         QFETCH(QColor, background);
         QFETCH(bool, kept);
         const QColor shown = qorlith::readableOn(text, background);
-        QVERIFY(qorlith::contrastRatio(shown, background) >= 4.5);
+        // Measured as painted, 8 bits a channel.
+        const auto drawn = [](const QColor& c) { return QColor(c.red(), c.green(), c.blue()); };
+        const double ratio = qorlith::contrastRatio(drawn(shown), drawn(background));
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
         QCOMPARE(shown == text, kept);
         if (!kept) // moved only about as far as needed
-            QVERIFY(qorlith::contrastRatio(shown, background) < 4.5 + 1.0);
+            QVERIFY(ratio < 4.5 + 1.0);
     }
 
     void promptKeepsLongDefault() {

@@ -24,19 +24,26 @@ QColor standOutTone(const QColor& background) {
     return contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
 }
 
+QColor asDrawn(const QColor& colour) {
+    return QColor::fromRgba(colour.rgba());
+}
+
 QColor readableOn(const QColor& text, const QColor& background, double least) {
-    if (contrastRatio(text, background) >= least)
+    // Measured as painted: a colour held in finer steps is drawn rounded to 8 bits a channel,
+    // which may take it under the ratio it met.
+    const QColor behind = asDrawn(background);
+    if (contrastRatio(asDrawn(text), behind) >= least)
         return text;
     // Towards the tone that stands out, keeping the hue: a mix of `text` and that tone.
-    const QColor tone = standOutTone(background);
+    const QColor tone = standOutTone(behind);
     const QColor from = text.toRgb();
     for (int step = 1; step <= 20; ++step) {
         const double t = step / 20.0;
         const QColor mixed =
-            QColor::fromRgbF(float(from.redF() + (tone.redF() - from.redF()) * t),
-                             float(from.greenF() + (tone.greenF() - from.greenF()) * t),
-                             float(from.blueF() + (tone.blueF() - from.blueF()) * t));
-        if (contrastRatio(mixed, background) >= least)
+            asDrawn(QColor::fromRgbF(float(from.redF() + (tone.redF() - from.redF()) * t),
+                                     float(from.greenF() + (tone.greenF() - from.greenF()) * t),
+                                     float(from.blueF() + (tone.blueF() - from.blueF()) * t)));
+        if (contrastRatio(mixed, behind) >= least)
             return mixed;
     }
     return tone;

@@ -12,8 +12,11 @@ double contrastRatio(const QColor& a, const QColor& b);
 // Black or white, whichever stands out more from `background`.
 QColor standOutTone(const QColor& background);
 
+// A colour as it is painted: rounded to 8 bits a channel.
+QColor asDrawn(const QColor& colour);
+
 // `text` itself when it stands out from `background` by `least` : 1, otherwise `text` made lighter
-// (on a dark background) or darker (on a light one) until it does.
+// (on a dark background) or darker (on a light one) until it does; both measured as drawn.
 QColor readableOn(const QColor& text, const QColor& background, double least = 4.5);
 
 } // namespace qorlith

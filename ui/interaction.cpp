@@ -124,7 +124,7 @@ public:
 
     std::optional<QString> openFileDialog(QWidget* parent, const FileDialogRequest& r) override {
         // Any name is accepted, also one of a file that does not exist: the caller reports it.
-        QFileDialog dialog(parent, QString(), QString(), toQtFilter(r.filter));
+        QFileDialog dialog(parent, QString(), r.folder, toQtFilter(r.filter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
         prepare(dialog, r);
@@ -137,12 +137,12 @@ public:
 
     std::optional<QString> saveFileDialog(QWidget* parent, const FileDialogRequest& r) override {
         // The callers add the extension and ask about replacing themselves.
-        QFileDialog dialog(parent, QString(), r.proposedName, toQtFilter(r.filter));
+        QFileDialog dialog(parent, QString(), r.folder, toQtFilter(r.filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         prepare(dialog, r);
         if (!r.proposedName.isEmpty())
-            dialog.selectFile(r.proposedName);
+            dialog.selectFile(QDir(r.folder).filePath(r.proposedName));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();

@@ -31,10 +31,11 @@ struct InputBoxRequest {
 };
 
 struct FileDialogRequest {
-    QString filter;       // in the "Description|*.ext" form
-    QString proposedName; // save dialogs only
+    QString filter{};       // in the "Description|*.ext" form
+    QString proposedName{}; // save dialogs only: the name proposed in `folder`
     bool picturePreview = false;
-    QString initialPath; // open dialogs: the file selected when the dialog opens
+    QString initialPath{}; // open dialogs: the file selected when the dialog opens
+    QString folder{};      // the folder shown when the dialog opens (startfolders.h)
 };
 
 struct ProgressRequest {

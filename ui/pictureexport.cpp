@@ -1,6 +1,7 @@
 #include "pictureexport.h"
 
 #include "interaction.h"
+#include "startfolders.h"
 
 #include <QFileInfo>
 
@@ -26,10 +27,14 @@ QString proposedPictureName(const QString& caption) {
 
 std::optional<QString> exportPicture(QWidget* parent, const Picture& picture,
                                      const QString& caption) {
-    const std::optional<QString> chosen = interaction().saveFileDialog(
-        parent, {QStringLiteral("JPEG|*.jpg"), proposedPictureName(caption), true, {}});
+    const std::optional<QString> chosen =
+        interaction().saveFileDialog(parent, {.filter = QStringLiteral("JPEG|*.jpg"),
+                                              .proposedName = proposedPictureName(caption),
+                                              .picturePreview = true,
+                                              .folder = startFolder(FileFolder::Pictures)});
     if (!chosen)
         return std::nullopt;
+    rememberFolderOf(FileFolder::Pictures, *chosen);
     const QString target = endsInJpg(*chosen) ? *chosen : *chosen + QStringLiteral(".jpg");
     if (QFileInfo::exists(target) && !confirmReplace(parent))
         return std::nullopt;

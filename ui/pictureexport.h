@@ -15,9 +15,10 @@ namespace qorlith {
 // hold (path separators, Windows' reserved characters, control characters) made "_".
 QString proposedPictureName(const QString& caption);
 
-// Asks for a target with the save dialog (filter "JPEG|*.jpg", a picture preview), appends ".jpg"
-// to the chosen path unless it ends so, asks before replacing an existing file, and writes the
-// stored bytes there unchanged, atomically. The path written, or nothing when the user stopped or
+// Asks for a target with the save dialog (filter "JPEG|*.jpg", a picture preview, opening in the
+// pictures' folder and remembering the one chosen), appends ".jpg" to the chosen path unless it
+// ends so, asks before replacing an existing file, and writes the stored bytes there unchanged,
+// atomically. The path written, or nothing when the user stopped or
 // there is no picture. A failed write raises CoreError.
 std::optional<QString> exportPicture(QWidget* parent, const Picture& picture,
                                      const QString& caption);

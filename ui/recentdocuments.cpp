@@ -14,15 +14,14 @@
 
 namespace qorlith {
 
+QSettings suiteSettings() {
+    const QString name = QStringLiteral("Qorlith");
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, name, name);
+}
+
 namespace {
 
-// The suite's settings: organisation and application both "Qorlith".
-const QString kSuiteName = QStringLiteral("Qorlith");
 const QString kListKey = QStringLiteral("RecentDocuments/Files");
-
-QSettings suiteSettings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, kSuiteName, kSuiteName);
-}
 
 QStringList capped(QStringList list) {
     list.removeAll(QString());

@@ -2,12 +2,16 @@
 // The documents the two programs opened or saved last: one list both share, kept in the user's
 // configuration folder, and mirrored into the desktop's own list of recent files.
 #include <QMenu>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
 
 namespace qorlith {
+
+// The suite's settings file, which holds the list: organisation and application both "Qorlith".
+QSettings suiteSettings();
 
 // The longest the list gets.
 inline constexpr int kRecentDocumentsMax = 9;

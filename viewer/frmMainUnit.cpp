@@ -16,6 +16,7 @@
 #include "physicalkeys.h"
 #include "presentation.h"
 #include "recentdocuments.h"
+#include "startfolders.h"
 #include "util.h"
 
 #include <QActionGroup>
@@ -264,9 +265,7 @@ void TfrmMain::setDocumentCaption(const QString& prefix) {
 }
 
 void TfrmMain::mnuFileOpenClick() {
-    qorlith::FileDialogRequest request;
-    request.filter = QStringLiteral("Qorlith files|*.qorlix");
-    const auto path = qorlith::interaction().openFileDialog(this, request);
+    const auto path = qorlith::chooseDocumentToOpen(this);
     if (path)
         openDocumentFile(*path);
 }

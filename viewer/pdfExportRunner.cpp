@@ -3,10 +3,27 @@
 #include "coreUnit.h"
 #include "interaction.h"
 #include "pdfexport.h"
+#include "startfolders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QScopedValueRollback>
+
+namespace {
+
+// The folder last used for a PDF; else the document's own folder when the user may write it and
+// it is not the preview copy's (an installed suite's data folder is neither); else the documents'.
+QString pdfStartFolder(const QString& documentPath) {
+    using namespace qorlith;
+    if (const QString remembered = rememberedFolder(FileFolder::Pdf); !remembered.isEmpty())
+        return remembered;
+    const QFileInfo folder(QFileInfo(documentPath).absolutePath());
+    if (folder.isDir() && folder.isWritable() && !isPreviewFolder(folder.filePath()))
+        return QDir::toNativeSeparators(folder.filePath());
+    return standardFolder(FileFolder::Pdf);
+}
+
+} // namespace
 
 void ExportDocumentToPdf(QWidget* parent) {
     using namespace qorlith;
@@ -16,12 +33,13 @@ void ExportDocumentToPdf(QWidget* parent) {
         return;
     const QScopedValueRollback<bool> guard(running, true);
     const QString name = pdf::documentName(CurrentDocumentPath);
-    const QString proposed =
-        QFileInfo(CurrentDocumentPath).absoluteDir().filePath(name + QStringLiteral(".pdf"));
-    const std::optional<QString> chosen = interaction().saveFileDialog(
-        parent, {QStringLiteral("PDF files|*.pdf"), proposed, false, {}});
+    const std::optional<QString> chosen =
+        interaction().saveFileDialog(parent, {.filter = QStringLiteral("Файлы PDF|*.pdf"),
+                                              .proposedName = name + QStringLiteral(".pdf"),
+                                              .folder = pdfStartFolder(CurrentDocumentPath)});
     if (!chosen)
         return;
+    rememberFolderOf(FileFolder::Pdf, *chosen);
     QString path = *chosen;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");

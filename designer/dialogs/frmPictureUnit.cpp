@@ -6,6 +6,7 @@
 #include "fittedpicture.h"
 #include "interaction.h"
 #include "pictureexport.h"
+#include "startfolders.h"
 #include "textprompt.h"
 #include "util.h"
 
@@ -123,10 +124,14 @@ void TfrmPicture::FormCreate() {
 void TfrmPicture::cmdLoadPictureClick() {
     // The open dialog comes back on the file chosen last, for as long as this dialog lives.
     const std::optional<QString> path =
-        interaction().openFileDialog(this, {jpegFilter(), {}, true, lastChosen_});
+        interaction().openFileDialog(this, {.filter = jpegFilter(),
+                                            .picturePreview = true,
+                                            .initialPath = lastChosen_,
+                                            .folder = startFolder(FileFolder::Pictures)});
     if (!path)
         return;
     lastChosen_ = *path;
+    rememberFolderOf(FileFolder::Pictures, *path);
     // Any failure to load leaves the picture as it was, without a word.
     if (const std::optional<Picture> loaded = readPictureFile(*path)) {
         Image1->setPicture(*loaded);

@@ -1,10 +1,13 @@
 // The designer's recent documents: the drop-down arrow of "Открыть", what enters the list, and an
 // entry opening exactly as Open does with that file chosen (save prompt included).
 #include "designertest.h"
+#include "frmPictureUnit.h"
 #include "recentdocuments.h"
 #include "recentsandbox.h"
+#include "startfolders.h"
 
 #include <QMimeData>
+#include <QPushButton>
 #include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QUrl>
@@ -43,6 +46,34 @@ std::optional<QStringList> pressArrow() {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->arrowRect().center());
     QCoreApplication::processEvents();
     return shown;
+}
+
+// Runs one of the file dialogs of the designer with `chosen` as its answer (nothing: cancelled)
+// and gives the folder it was asked to open in: "open" and "save as" of the main window, "load"
+// and "export" of the picture dialog.
+QString runDialog(ScriptedInteraction& script, const QString& dialog,
+                  const std::optional<QString>& chosen) {
+    const bool opens = dialog == QLatin1String("open") || dialog == QLatin1String("load");
+    if (opens)
+        script.answerOpenFile(chosen);
+    else
+        script.answerSaveFile(chosen);
+    if (dialog == QLatin1String("open") || dialog == QLatin1String("save as")) {
+        if (dialog == QLatin1String("open"))
+            frmDesign->cmdFileOpenClick();
+        else
+            frmDesign->cmdFileSaveAsClick();
+    } else {
+        TfrmPicture picture(frmDesign);
+        if (dialog == QLatin1String("load")) {
+            picture.cmdLoadPicture->click();
+        } else {
+            picture.mnuSave->trigger();
+            QCoreApplication::sendPostedEvents(&picture, QEvent::MetaCall);
+        }
+    }
+    const Recorded::Kind kind = opens ? Recorded::OpenFile : Recorded::SaveFile;
+    return script.callsOf(kind).isEmpty() ? QString() : script.callsOf(kind).last().file.folder;
 }
 
 } // namespace
@@ -209,6 +240,92 @@ private slots:
         // "Yes" saved the edit into b.qorlix before the load.
         QVERIFY(LoadDocument(b));
         QCOMPARE(SectionTitles.size(), answer == int(MsgAnswer::Yes) ? 2 : 1);
+    }
+
+    // Each file dialog starts in the folder last chosen for its kind of file (documents, shared
+    // with the viewer; pictures), else in Documents or Pictures, else in the home folder.
+    void dialogFolders_data() {
+        QTest::addColumn<QString>("before");      // a dialog answered first, or "viewer"
+        QTest::addColumn<QString>("chosen");      // its answer, in the sandbox
+        QTest::addColumn<QString>("dialog");      // the dialog whose folder is checked
+        QTest::addColumn<QStringList>("desktop"); // the desktop's folders that exist
+        QTest::addColumn<QString>("proposed");    // empty: the home folder
+        const QStringList both{"Documents", "Pictures"};
+        QTest::newRow("open") << ""
+                              << ""
+                              << "open" << both << "Documents";
+        QTest::newRow("save as") << ""
+                                 << ""
+                                 << "save as" << both << "Documents";
+        QTest::newRow("picture load") << ""
+                                      << ""
+                                      << "load" << both << "Pictures";
+        QTest::newRow("picture export") << ""
+                                        << ""
+                                        << "export" << both << "Pictures";
+        QTest::newRow("open, no Documents folder") << ""
+                                                   << ""
+                                                   << "open" << QStringList{"Pictures"} << "";
+        QTest::newRow("picture load, no Pictures folder")
+            << ""
+            << ""
+            << "load" << QStringList{"Documents"} << "";
+        QTest::newRow("open after save as") << "save as"
+                                            << "saved/a.qorlix"
+                                            << "open" << both << "saved";
+        QTest::newRow("save as after open") << "open"
+                                            << "opened/a.qorlix"
+                                            << "save as" << both << "opened";
+        QTest::newRow("open after a document chosen in the viewer") << "viewer"
+                                                                    << "opened/a.qorlix"
+                                                                    << "open" << both << "opened";
+        QTest::newRow("load after export") << "export"
+                                           << "exported/p.jpg"
+                                           << "load" << both << "exported";
+        QTest::newRow("export after load") << "load"
+                                           << "loaded/p.jpg"
+                                           << "export" << both << "loaded";
+        QTest::newRow("open after a picture load") << "load"
+                                                   << "loaded/p.jpg"
+                                                   << "open" << both << "Documents";
+        QTest::newRow("picture load after open") << "open"
+                                                 << "opened/a.qorlix"
+                                                 << "load" << both << "Pictures";
+        QTest::newRow("open after the preview copy was opened") << "open"
+                                                                << "<preview>"
+                                                                << "open" << both << "Documents";
+    }
+    void dialogFolders() {
+        QFETCH(QString, before);
+        QFETCH(QString, chosen);
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, desktop);
+        QFETCH(QString, proposed);
+        for (const char* name : {"Documents", "Pictures"})
+            QDir(sandbox->path(QString::fromUtf8(name))).removeRecursively();
+        for (const QString& name : desktop)
+            QVERIFY(QDir().mkpath(sandbox->path(name)));
+        StartDesigner({});
+        ScriptedInteraction script;
+        if (!before.isEmpty()) {
+            QString file = sandbox->path(chosen);
+            if (chosen == QLatin1String("<preview>")) {
+                file = previewCopyPath();
+                QVERIFY(writeDocument(file, {{"P", {}}}));
+            } else {
+                QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+                if (before == QLatin1String("open"))
+                    QVERIFY(writeDocument(file, {{"A", {}}}));
+            }
+            if (before == QLatin1String("viewer")) // the settings both programs keep
+                rememberFolderOf(FileFolder::Documents, file);
+            else
+                runDialog(script, before, file);
+        }
+        const QString folder = runDialog(script, dialog, std::nullopt);
+        QVERIFY2(script.errors.isEmpty(), qPrintable(script.errors.join(u'\n')));
+        QCOMPARE(folder, QDir::toNativeSeparators(proposed.isEmpty() ? QDir::homePath()
+                                                                     : sandbox->path(proposed)));
     }
 };
 

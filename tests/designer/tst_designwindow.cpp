@@ -1,4 +1,5 @@
 // The designer's start-up, main window layout, titles and item list.
+#include "contrast.h"
 #include "designertest.h"
 #include "frmTextDialogUnit.h"
 
@@ -29,6 +30,54 @@ void verifyLayout() {
     QCOMPARE(w.ListView->geometry(), QRect(5, top, w.panelListClient->width() - 5 - 5,
                                            w.panelListClient->height() - top - 5));
     QCOMPARE(w.ListView->columnWidth(0), w.ListView->width() - 50);
+}
+
+// What lies under a pixel of artwork `art` that is drawn `shown` over it (an opaque pixel), from
+// the share of the pixel the artwork leaves to it.
+QColor underneath(QRgb art, QRgb shown) {
+    const QRgb a = qPremultiply(art);
+    const double rest = (255 - qAlpha(art)) / 255.0;
+    const auto channel = [rest](int s, int a) {
+        return float(qBound(0.0, (s - a) / 255.0 / rest, 1.0));
+    };
+    return QColor::fromRgbF(channel(qRed(shown), qRed(a)), channel(qGreen(shown), qGreen(a)),
+                            channel(qBlue(shown), qBlue(a)));
+}
+
+// Whether a pixel beside `p` (left, right, above or below) is at least half covered.
+bool nextToArtwork(const QImage& image, QPoint p) {
+    for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+        if (image.rect().contains(p + d) && qAlpha(image.pixel(p + d)) >= 128)
+            return true;
+    return false;
+}
+
+// How `shown` fails to be `art` with an outline behind it: the artwork's covered pixels as they
+// were (but for rounding), and round it, where a pixel is mostly uncovered beside one at least
+// half covered, an opaque outline standing out from `background` by 3 : 1. Empty when it is.
+QString outlineFault(const QImage& art, const QImage& shown, const QColor& background) {
+    int outline = 0;
+    for (int y = 0; y < art.height(); ++y)
+        for (int x = 0; x < art.width(); ++x) {
+            const QPoint p(x, y);
+            const QRgb a = art.pixel(p), s = shown.pixel(p);
+            const auto at = [&] { return QStringLiteral(" at (%1, %2)").arg(x).arg(y); };
+            if (qAlpha(a) == 255) {
+                const int moved = qMax(qMax(qAbs(qRed(a) - qRed(s)), qAbs(qGreen(a) - qGreen(s))),
+                                       qAbs(qBlue(a) - qBlue(s)));
+                if (moved > 2)
+                    return QStringLiteral("artwork changed") + at();
+                continue;
+            }
+            if (qAlpha(a) >= 128 || !nextToArtwork(art, p))
+                continue;
+            ++outline;
+            if (qAlpha(s) != 255)
+                return QStringLiteral("outline not opaque") + at();
+            if (const double ratio = contrastRatio(underneath(a, s), background); ratio < 3)
+                return QStringLiteral("outline %1 : 1").arg(ratio) + at();
+        }
+    return outline > 0 ? QString() : QStringLiteral("no pixel round the artwork");
 }
 
 } // namespace
@@ -254,6 +303,46 @@ private slots:
                 blank.fill(Qt::transparent);
                 QVERIFY(image != blank);
             }
+    }
+
+    // Under a dark palette each toolbar icon keeps its artwork and gains a light outline that
+    // stands out from the toolbar's background by 3 : 1; under a light one it is drawn as it is.
+    void iconsUnderPalettes_data() {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light grey") << QColor(0xef, 0xef, 0xef) << false;
+        QTest::newRow("GNOME light") << QColor(0xf6, 0xf5, 0xf4) << false;
+        QTest::newRow("mid grey") << QColor(0x80, 0x80, 0x80) << false;
+        QTest::newRow("Qt's GTK dark") << QColor(0x32, 0x32, 0x32) << true;
+        QTest::newRow("GNOME dark") << QColor(0x35, 0x35, 0x35) << true;
+        QTest::newRow("black") << QColor(Qt::black) << true;
+        QTest::newRow("dark blue") << QColor(0x10, 0x20, 0x50) << true;
+        QTest::newRow("dark grey near the middle") << QColor(0x70, 0x70, 0x70) << true;
+    }
+    void iconsUnderPalettes() {
+        QFETCH(QColor, background);
+        QFETCH(bool, dark);
+        StartDesigner({});
+        const QList<QIcon> icons = frmDesign->ImageList1 + frmDesign->ImageList2;
+        const QPalette before = QApplication::palette();
+        const auto drawnUnder = [](const QColor& window, const QIcon& icon, int size) {
+            QApplication::setPalette(QPalette(window));
+            return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        for (int size : {16, 24, 32}) {
+            for (qsizetype i = 0; i < icons.size(); ++i) {
+                const QString which = QStringLiteral("icon %1 at %2 pixels").arg(i).arg(size);
+                const QImage art = drawnUnder(Qt::white, icons[i], size);
+                const QImage shown = drawnUnder(background, icons[i], size);
+                if (!dark) {
+                    QVERIFY2(shown == art, qPrintable(which));
+                    continue;
+                }
+                const QString fault = outlineFault(art, shown, background);
+                QVERIFY2(fault.isEmpty(), qPrintable(which + QStringLiteral(": ") + fault));
+            }
+        }
+        QApplication::setPalette(before);
     }
 
     // The window opens at its design size; resizing re-lays out both lists and the left panel

@@ -422,7 +422,9 @@ void checkFocusMark(QWidget* window, QWidget* control, const QRect& mark, Faults
         faults.add(control, QStringLiteral("the focus mark is not in the window"));
 }
 
-void checkTextContrast(QWidget* widget, const QColor& colour, const QRect& box, Faults& faults) {
+void checkTextContrast(QWidget* widget, const QColor& chosen, const QRect& box, Faults& faults) {
+    // The colour as painted, 8 bits a channel, whatever finer steps it was chosen in.
+    const QColor colour(chosen.red(), chosen.green(), chosen.blue());
     QWidget* parent = widget->parentWidget();
     const QRect area(widget->mapToParent(box.topLeft()), box.size());
     widget->hide();

@@ -53,10 +53,10 @@ void checkBaseBackground(QWidget* widget, Faults& faults);
 // mark stands out from what is next to it, with one of its rings, by at least 3 : 1.
 void checkFocusMark(QWidget* window, QWidget* control, const QRect& mark, Faults& faults);
 
-// The text `widget` draws in `colour` within `box` (in its own coordinates) stands out by at least
-// 4.5 : 1 from every pixel behind it (a grab of the parent with `widget` hidden), and pixels of
-// that colour are drawn there.
-void checkTextContrast(QWidget* widget, const QColor& colour, const QRect& box, Faults& faults);
+// The text `widget` draws in `chosen` within `box` (in its own coordinates) stands out by at least
+// 4.5 : 1 from every pixel behind it (a grab of the parent with `widget` hidden), measured in the
+// colour as drawn (8 bits a channel), and pixels of that colour are drawn there.
+void checkTextContrast(QWidget* widget, const QColor& chosen, const QRect& box, Faults& faults);
 
 // `menu`, opened as the context menu of `list`, is shown in the list's font.
 void checkMenuFont(QWidget* menu, QWidget* list, Faults& faults);

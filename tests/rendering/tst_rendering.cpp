@@ -89,6 +89,17 @@ QPalette gtkDarkPalette() {
     return p;
 }
 
+// Dark palettes in the 16 bits a channel a desktop theme may hand over, whose links meet 4.5 : 1
+// on the base colour in those steps and lose it drawn in 8: one kept as it is, one lightened.
+QPalette fineStepsDarkPalette(bool lightened) {
+    QPalette p = gtkDarkPalette();
+    p.setColor(QPalette::Base, lightened ? QColor::fromRgba64(0x1dc1, 0x1dc1, 0x1dc1)
+                                         : QColor::fromRgba64(0x23da, 0x23da, 0x23da));
+    p.setColor(QPalette::Link,
+               lightened ? QColor(0x1a, 0x5f, 0xb4) : QColor::fromRgba64(0x31e8, 0x918f, 0xcddd));
+    return p;
+}
+
 // Where a label draws its text: its lines, aligned within its text area.
 QRect textBox(const TextLabel* label) {
     const QRect area = label->contentsRect();
@@ -413,7 +424,14 @@ private slots:
         QVERIFY(writeAll(box.path(QStringLiteral("Фото.jpg")), makeJpeg(300, 200, Qt::blue)));
         QVERIFY(writeAll(box.path(QStringLiteral("заметки.xyz")), QByteArray(5000, 'x')));
         QVERIFY(QDir(box.dir.path()).mkdir(QStringLiteral("Папка")));
-        // The file dialogs open on the working folder.
+        // The file dialogs open on the desktop's Documents and Pictures folders: this one.
+        const QString config = box.path(QStringLiteral(".config"));
+        QVERIFY(QDir().mkpath(config));
+        const QByteArray here = QFile::encodeName(box.dir.path());
+        QVERIFY(
+            writeAll(config + QStringLiteral("/user-dirs.dirs"),
+                     "XDG_DOCUMENTS_DIR=\"" + here + "\"\nXDG_PICTURES_DIR=\"" + here + "\"\n"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
         QVERIFY(QDir::setCurrent(box.dir.path()));
         static const QRegularExpression words(QStringLiteral("[A-Za-z]+"));
         const QStringList names = QDir(box.dir.path()).entryList(QDir::AllEntries);
@@ -550,6 +568,8 @@ private slots:
         QTest::newRow("light palette") << QPalette();
         QTest::newRow("dark palette") << darkPalette();
         QTest::newRow("dark palette with dark links") << gtkDarkPalette();
+        QTest::newRow("links at 4.5 in 16 bits") << fineStepsDarkPalette(false);
+        QTest::newRow("links lightened to 4.5 in 16 bits") << fineStepsDarkPalette(true);
     }
 
     // Every text of the contents page and of a section page (header, text, picture caption)

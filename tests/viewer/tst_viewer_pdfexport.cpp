@@ -96,9 +96,10 @@ private slots:
         QCOMPARE(ui.calls.size(), 2);
         const Recorded dialog = ui.calls.at(0);
         QCOMPARE(dialog.kind, Recorded::SaveFile);
-        QCOMPARE(dialog.file.filter, QStringLiteral("PDF files|*.pdf"));
-        QCOMPARE(dialog.file.proposedName,
-                 QDir(folder.path(QString())).filePath(QStringLiteral("Поход.pdf")));
+        QCOMPARE(dialog.file.filter, QStringLiteral("Файлы PDF|*.pdf"));
+        QCOMPARE(toQtFilter(dialog.file.filter), QStringLiteral("Файлы PDF (*.pdf)"));
+        QCOMPARE(dialog.file.proposedName, QStringLiteral("Поход.pdf"));
+        QCOMPARE(dialog.file.folder, QFileInfo(document).absolutePath());
         const Recorded progress = ui.calls.at(1);
         QCOMPARE(progress.kind, Recorded::Progress);
         QCOMPARE(progress.progress.caption, QStringLiteral("Экспорт в PDF"));

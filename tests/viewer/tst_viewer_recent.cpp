@@ -3,12 +3,15 @@
 #include "app.h"
 #include "recentdocuments.h"
 #include "recentsandbox.h"
+#include "startfolders.h"
+#include "testfiles.h"
 #include "viewer.h"
 #include "viewerfixture.h"
 
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <unistd.h>
 
 using namespace qorlith;
 using namespace qorlith::test;
@@ -140,6 +143,128 @@ private slots:
         QCOMPARE(SectionTitles, (QList<QByteArray>{"A1", "A2"})); // the document shown stays
         QCOMPARE(main->windowTitle(), QStringLiteral("ЦРХ - a.qorlix"));
         QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'\n')));
+    }
+
+    // The export proposes the folder last used for a PDF; else the document's own folder when
+    // the user may write it and it is not the preview copy's; else Documents, else home.
+    void exportFolder_data() {
+        QTest::addColumn<QString>("document"); // in the test's folder
+        QTest::addColumn<QString>("before");   // what happens between loading and the export
+        QTest::addColumn<bool>("documents");   // whether the Documents folder exists
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("document's folder") << "doc.qorlix"
+                                           << "" << true << "<document>";
+        QTest::newRow("a PDF saved before") << "doc.qorlix"
+                                            << "pdf chosen" << true << "pdfs";
+        QTest::newRow("PDF folder since removed") << "doc.qorlix"
+                                                  << "pdf chosen, removed" << true << "<document>";
+        QTest::newRow("document's folder since removed") << "gone/doc.qorlix"
+                                                         << "folder removed" << true << "Documents";
+        QTest::newRow("document's folder read-only") << "locked/doc.qorlix"
+                                                     << "folder read-only" << true << "Documents";
+        QTest::newRow("preview copy") << "Data/tmp"
+                                      << "" << true << "Documents";
+        QTest::newRow("preview copy, no Documents folder") << "Data/tmp"
+                                                           << "" << false << "";
+    }
+    void exportFolder() {
+        QFETCH(QString, document);
+        QFETCH(QString, before);
+        QFETCH(bool, documents);
+        QFETCH(QString, proposed);
+        const QString home = sandbox->path(QString());
+        QDir(sandbox->path(QStringLiteral("Documents"))).removeRecursively();
+        if (documents)
+            QVERIFY(QDir().mkpath(sandbox->path(QStringLiteral("Documents"))));
+        QVERIFY(QDir().mkpath(QFileInfo(folder.path(document)).absolutePath()));
+        const QString path = folder.writeDocument(document, {{"A", {}}});
+        const QString pdfs = sandbox->path(QStringLiteral("pdfs"));
+        QVERIFY(QDir().mkpath(pdfs));
+        if (before.startsWith(QLatin1String("pdf chosen")))
+            rememberFolderOf(FileFolder::Pdf, pdfs + QStringLiteral("/old.pdf"));
+        if (before == QLatin1String("pdf chosen, removed"))
+            QVERIFY(QDir(pdfs).removeRecursively());
+        const QString documentFolder = QFileInfo(path).absolutePath();
+        QFile::Permissions kept = QFile::permissions(documentFolder);
+        if (before == QLatin1String("folder read-only")) {
+            if (geteuid() == 0)
+                QSKIP("a read-only folder is writable for root");
+            QFile::setPermissions(documentFolder, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        ScriptedInteraction ui;
+        main = StartViewer({path});
+        if (before == QLatin1String("folder removed"))
+            QVERIFY(QDir(documentFolder).removeRecursively());
+        ui.answerSaveFile(std::nullopt);
+        main->mnuFileExportPdf->trigger();
+        QFile::setPermissions(documentFolder, kept);
+        QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'\n')));
+        const Recorded dialog = ui.callsOf(Recorded::SaveFile).value(0);
+        QCOMPARE(dialog.file.filter, QStringLiteral("Файлы PDF|*.pdf"));
+        const QString expected = proposed == QLatin1String("<document>") ? documentFolder
+                                 : proposed.isEmpty()                    ? QDir::homePath()
+                                                      : QDir(home).filePath(proposed);
+        QCOMPARE(dialog.file.folder, QDir::toNativeSeparators(expected));
+    }
+
+    // A folder chosen in the export's dialog is the one the next export proposes.
+    void exportRemembersFolder() {
+        const QString path = folder.writeDocument(QStringLiteral("doc.qorlix"), {{"A", {}}});
+        const QString elsewhere = sandbox->path(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(writeAll(elsewhere + QStringLiteral("/doc.pdf"), "old"));
+        ScriptedInteraction ui;
+        main = StartViewer({path});
+        ui.answerSaveFile(elsewhere + QStringLiteral("/doc.pdf"));
+        ui.answerMessage(MsgAnswer::No); // not replaced: the folder was chosen all the same
+        main->mnuFileExportPdf->trigger();
+        ui.answerSaveFile(std::nullopt);
+        main->mnuFileExportPdf->trigger();
+        QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'\n')));
+        QCOMPARE(ui.callsOf(Recorded::SaveFile).value(0).file.folder,
+                 QFileInfo(path).absolutePath());
+        QCOMPARE(ui.callsOf(Recorded::SaveFile).value(1).file.folder, elsewhere);
+    }
+
+    // File > Open starts in the folder documents were last chosen in, by either program; else
+    // in Documents, else home. The preview copy's folder is never remembered.
+    void openFolder_data() {
+        QTest::addColumn<QString>("chosenBefore"); // a document chosen in an earlier Open
+        QTest::addColumn<bool>("documents");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("nothing chosen yet") << "" << true << "Documents";
+        QTest::newRow("no Documents folder") << "" << false << "";
+        QTest::newRow("a document chosen before") << "docs/a.qorlix" << true << "docs";
+        QTest::newRow("the preview copy chosen") << "<preview>" << true << "Documents";
+    }
+    void openFolder() {
+        QFETCH(QString, chosenBefore);
+        QFETCH(bool, documents);
+        QFETCH(QString, proposed);
+        QDir(sandbox->path(QStringLiteral("Documents"))).removeRecursively();
+        if (documents)
+            QVERIFY(QDir().mkpath(sandbox->path(QStringLiteral("Documents"))));
+        QVERIFY(QDir().mkpath(sandbox->path(QStringLiteral("docs"))));
+        ScriptedInteraction ui;
+        main = StartViewer({});
+        if (!chosenBefore.isEmpty()) {
+            const QString chosen =
+                chosenBefore == QLatin1String("<preview>")
+                    ? folder.writeDocument(QStringLiteral("Data/tmp"), {{"P", {}}})
+                    : sandbox->path(chosenBefore);
+            ui.answerOpenFile(chosen);
+            if (!QFileInfo::exists(chosen))
+                ui.answerMessage(MsgAnswer::Ok);
+            main->mnuFileOpen->trigger();
+        }
+        ui.answerOpenFile(std::nullopt);
+        main->mnuFileOpen->trigger();
+        QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'\n')));
+        const Recorded dialog = ui.callsOf(Recorded::OpenFile).last();
+        QCOMPARE(dialog.file.filter, QStringLiteral("Qorlith files|*.qorlix"));
+        QCOMPARE(dialog.file.folder,
+                 QDir::toNativeSeparators(proposed.isEmpty() ? QDir::homePath()
+                                                             : sandbox->path(proposed)));
     }
 
     void clearList() {
