@@ -163,6 +163,10 @@ QAccessibleInterface* viewerAccessibleInterface(const QString& className, QObjec
         return new AccessibleTextLabel(static_cast<TextLabel*>(object));
     if (className == QLatin1String("qorlith::LabelList"))
         return new AccessibleLabelList(static_cast<QWidget*>(object));
+    // A page's client area is a pane, which a screen reader presents with its name and
+    // description when it takes the focus; it would pass over a plain client area as a filler.
+    if (className == QLatin1String("qorlith::ScrollClient"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Pane);
     // A plain widget made a window would otherwise read as a filler, not as a window.
     if (className == QLatin1String("TfrmPictureView"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);

@@ -220,14 +220,15 @@ void FindBar::setState(const QString& count, const QString& note, bool notFound)
         edtFind->setPalette(QPalette());
     }
     // Qt 6.4 has no announcement event: a screen reader speaks the focused field's new
-    // description instead; the same news again (a wrap round a single match) is told again.
+    // description instead.
     QStringList told;
     for (const QString& part : {note, counted})
         if (!part.isEmpty())
             told.append(part);
     const QString description = told.join(QStringLiteral(", "));
-    if (edtFind->accessibleDescription() != description || !told.isEmpty()) {
-        edtFind->setAccessibleDescription(description);
+    if (edtFind->accessibleDescription() != description) {
+        edtFind->setAccessibleDescription(description); // which tells of the change
+    } else if (!told.isEmpty()) { // the same news again (a wrap round a single match) is told again
         QAccessibleEvent event(edtFind, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
     }

@@ -203,13 +203,16 @@ private slots:
         QTest::newRow("click") << "click";
         QTest::newRow("press action") << "action";
         QTest::newRow("a page already open") << "again";
+        QTest::newRow("a page left with a caption focused") << "caption";
     }
     void openingFocusesThePage() {
         QFETCH(QString, how);
         show(sampleSections());
         TextLabel* row = labelsOf(frmArticles).at(0);
-        if (how == "again") {
+        if (how == "again" || how == "caption") {
             openSection(0);
+            if (how == "caption") // the page keeps the caption as the control focused last
+                labelsOf(frontPage()).at(2)->setFocus(Qt::TabFocusReason);
             openSection(1);
             main->TabControl->setCurrentIndex(0);
             settle();
@@ -230,6 +233,8 @@ private slots:
         QCOMPARE(page->SectionIndex, 0);
         QCOMPARE(QApplication::focusWidget(), page->client());
         QAccessibleInterface* a = accessibleOf(page->client());
+        // A pane, which a screen reader presents on taking the focus (it passes over fillers).
+        QCOMPARE(a->role(), QAccessible::Pane);
         QVERIFY(a->state().focused);
         QCOMPARE(a->text(QAccessible::Name), QStringLiteral("A && B &x"));
         QCOMPARE(a->text(QAccessible::Description),
