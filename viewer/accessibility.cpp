@@ -4,6 +4,7 @@
 #include "pagewidgets.h"
 
 #include <QAccessibleWidget>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 namespace qorlith {
@@ -19,11 +20,8 @@ public:
     QAccessible::Role role() const override { return label()->role(); }
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && label()->accessibleName().isEmpty()) {
-            QString name = withoutMnemonics(label()->text());
-            name.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            return name;
-        }
+        if (t == QAccessible::Name && label()->accessibleName().isEmpty())
+            return spokenText(*label());
         return QAccessibleWidget::text(t);
     }
 
@@ -104,11 +102,71 @@ private:
     }
 };
 
+// A list of labels: its items are the activatable labels among the widget's children, in their
+// order, so that a screen reader tells an item's place as "2 of 7" from its index and the count.
+class AccessibleLabelList : public QAccessibleWidget {
+public:
+    explicit AccessibleLabelList(QWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+    int childCount() const override { return int(items().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<TextLabel*> all = items();
+        if (index < 0 || index >= all.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(all[index]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        auto* label = child ? qobject_cast<TextLabel*>(child->object()) : nullptr;
+        return label ? int(items().indexOf(label)) : -1;
+    }
+
+private:
+    QList<TextLabel*> items() const {
+        QList<TextLabel*> all;
+        for (TextLabel* label : widget()->findChildren<TextLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->isActivatable())
+                all.append(label);
+        return all;
+    }
+};
+
+// `text` cut to at most `length` code units where a character ends.
+QString cutAtCharacter(const QString& text, qsizetype length) {
+    if (text.size() <= length)
+        return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(length);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return text.left(qMax<qsizetype>(0, characters.position()));
+}
+
 } // namespace
+
+QString spokenText(const TextLabel& label) {
+    QString text = withoutMnemonics(label.text());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QString pageReading(const QList<TextLabel*>& labels) {
+    QStringList texts;
+    for (const TextLabel* label : labels)
+        texts.append(spokenText(*label));
+    return cutAtCharacter(texts.join(QLatin1Char('\n')), kPageReadingLength);
+}
 
 QAccessibleInterface* viewerAccessibleInterface(const QString& className, QObject* object) {
     if (className == QLatin1String("qorlith::TextLabel"))
         return new AccessibleTextLabel(static_cast<TextLabel*>(object));
+    if (className == QLatin1String("qorlith::LabelList"))
+        return new AccessibleLabelList(static_cast<QWidget*>(object));
+    // A page's client area is a pane, which a screen reader presents with its name and
+    // description when it takes the focus; it would pass over a plain client area as a filler.
+    if (className == QLatin1String("qorlith::ScrollClient"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Pane);
     // A plain widget made a window would otherwise read as a filler, not as a window.
     if (className == QLatin1String("TfrmPictureView"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);

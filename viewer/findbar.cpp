@@ -219,18 +219,17 @@ void FindBar::setState(const QString& count, const QString& note, bool notFound)
     } else {
         edtFind->setPalette(QPalette());
     }
-    // Qt 6.4 has no announcement event: a screen reader hears the field's new name instead.
+    // Qt 6.4 has no announcement event: a screen reader speaks the focused field's new
+    // description instead.
     QStringList told;
     for (const QString& part : {note, counted})
         if (!part.isEmpty())
             told.append(part);
-    const QString name = told.isEmpty()
-                             ? kFieldName
-                             : kFieldName + QStringLiteral(": ") + told.join(QStringLiteral(", "));
-    if (edtFind->accessibleName() != name) {
-        edtFind->setAccessibleName(name);
+    const QString description = told.join(QStringLiteral(", "));
+    if (edtFind->accessibleDescription() != description) {
+        edtFind->setAccessibleDescription(description); // which tells of the change
     } else if (!told.isEmpty()) { // the same news again (a wrap round a single match) is told again
-        QAccessibleEvent event(edtFind, QAccessible::NameChanged);
+        QAccessibleEvent event(edtFind, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
     }
 }

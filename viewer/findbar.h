@@ -8,7 +8,8 @@
 // to the front, in the tab already showing it or in one tab the bar keeps for itself; a match in
 // a title shows on the contents page. The matched characters are marked in their label.
 //
-// The count and the notes also go into the field's accessible name, so a screen reader hears them.
+// The count and the notes also go into the field's accessible description, so a screen reader
+// hears them.
 #include "textsearch.h"
 
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "coreUnit.h"
 #include "fittedpicture.h"
 #include "frmMainUnit.h"
+#include "frmPageUnit.h"
 #include "frmPictureViewUnit.h"
 #include "util.h"
 
@@ -38,9 +39,11 @@ QColor meanColour(const QImage& image) {
 
 } // namespace
 
-TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area) {
+TfrmArticles::TfrmArticles(QMdiArea* area) : PageWindow(area, new qorlith::LabelList) {
     setWindowTitle(QStringLiteral("Содержание"));
     QWidget* page = client()->viewport();
+    // The rows are the items of a list named as the page's tab is.
+    page->setAccessibleName(QStringLiteral("Оглавление"));
     page->setFont(qorlith::pageFont());
 
     Image1 = new ImageControl(page, ImageControl::Natural);
@@ -81,7 +84,7 @@ void TfrmArticles::Fill() {
         setRowColour(label);
         label->setAlignment(Qt::AlignHCenter);
         label->setCursor(Qt::PointingHandCursor);
-        label->setRole(QAccessible::Button);
+        label->setRole(QAccessible::ListItem);
         label->index = i;
         connect(label, &TextLabel::clicked, this,
                 [this, label] { qorlith::runReported([&] { SectionLabelClick(label); }); });
@@ -134,6 +137,9 @@ void TfrmArticles::FormMouseDown(QPoint pos, Qt::MouseButton) {
 
 void TfrmArticles::SectionLabelClick(TextLabel* sender) {
     frmMain->showSectionPage(sender->index, sender->text());
+    // The page takes the focus from the row, so a screen reader reads what the page shows.
+    if (TfrmPage* page = frmMain->sectionPage(sender->index))
+        page->client()->setFocus(Qt::OtherFocusReason);
 }
 
 TextLabel* TfrmArticles::sectionLabel(int i) const {

@@ -1,5 +1,6 @@
 #include "frmPageUnit.h"
 
+#include "accessibility.h"
 #include "app.h"
 #include "coreUnit.h"
 #include "frmPictureViewUnit.h"
@@ -73,6 +74,12 @@ void TfrmPage::Build() {
     }
     FormResize();
     FormResize();
+    // What a screen reader reads when the page takes the focus: its title, then what it shows.
+    QList<TextLabel*> labels;
+    for (QWidget* control : client()->controls())
+        labels.append(static_cast<TextLabel*>(control));
+    client()->setAccessibleName(qorlith::docToUi(SectionTitles.value(SectionIndex)));
+    client()->setAccessibleDescription(qorlith::pageReading(labels));
 }
 
 void TfrmPage::Rebuild(int s) {

@@ -117,7 +117,8 @@ void TextLabel::updateMargins() {
 }
 
 bool TextLabel::isActivatable() const {
-    return role_ == QAccessible::Button || role_ == QAccessible::Link;
+    return role_ == QAccessible::Button || role_ == QAccessible::Link ||
+           role_ == QAccessible::ListItem;
 }
 
 void TextLabel::activate() {
@@ -341,7 +342,9 @@ void ImageControl::mousePressEvent(QMouseEvent* event) {
 
 // ---- ScrollClient ----
 
-ScrollClient::ScrollClient(QWidget* parent) : QAbstractScrollArea(parent) {
+ScrollClient::ScrollClient(QWidget* parent, QWidget* ownViewport) : QAbstractScrollArea(parent) {
+    if (ownViewport)
+        setViewport(ownViewport);
     setFocusPolicy(Qt::ClickFocus);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->parentWidget() == viewport())
@@ -435,7 +438,8 @@ bool MdiClient::viewportEvent(QEvent* event) {
     return QMdiArea::viewportEvent(event);
 }
 
-PageWindow::PageWindow(QMdiArea* area) : client_(new ScrollClient) {
+PageWindow::PageWindow(QMdiArea* area, QWidget* viewport)
+    : client_(new ScrollClient(nullptr, viewport)) {
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
     setSystemMenu(nullptr);
     setWidget(client_);

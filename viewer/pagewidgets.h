@@ -27,11 +27,11 @@ QString withoutMnemonics(const QString& text);
 // within its current width, whenever self-sizing is switched on or its text, font, colour or
 // word wrap changes. Emits clicked() on a left-button click on its text's area.
 //
-// Its role, for assistive technology, is static text, a heading, a button or a link. A button or
-// a link also takes focus from the keyboard (never from a click) and is activated by Enter, Return
-// or Space as by a click; it keeps a margin around its text (its contents margins) where it draws
-// the two-tone focus mark while it has focus, along its edge, and the padding between the mark and
-// the text.
+// Its role, for assistive technology, is static text, a heading, a button, a link or a list item.
+// A button, a link or a list item also takes focus from the keyboard (never from a click) and is
+// activated by Enter, Return or Space as by a click; it keeps a margin around its text (its
+// contents margins) where it draws the two-tone focus mark while it has focus, along its edge, and
+// the padding between the mark and the text.
 //
 // The text is drawn in the palette's colour for the label's foreground role (the text colour on
 // the page's base colour, unless the owner picks another role, such as the link colour), made to
@@ -149,7 +149,8 @@ private:
 class ScrollClient : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit ScrollClient(QWidget* parent = nullptr);
+    // `ownViewport`, when given, takes the place of the plain widget the controls lie on.
+    explicit ScrollClient(QWidget* parent = nullptr, QWidget* ownViewport = nullptr);
     // Recomputes the scroll range from the visible controls.
     void updateRange();
     QList<QWidget*> controls() const;
@@ -180,13 +181,22 @@ protected:
     bool viewportEvent(QEvent* event) override;
 };
 
+// The client area of a page whose activatable text labels form a list, in their order among its
+// children, for assistive technology: a screen reader tells each one's place in the list. The
+// list is named by the widget's accessible name.
+class LabelList : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
 // An MDI child that always fills the MDI area, has neither frame nor title bar buttons and cannot
 // be closed by the user: only the main window removes pages, by destroying them.
 class PageWindow : public QMdiSubWindow {
     Q_OBJECT
 public:
-    // Adds the page to `area`.
-    explicit PageWindow(QMdiArea* area);
+    // Adds the page to `area`; `viewport`, when given, is the client area's own (see ScrollClient).
+    explicit PageWindow(QMdiArea* area, QWidget* viewport = nullptr);
     ScrollClient* client() const { return client_; }
     // Fills the MDI area, shows the page and brings it to the front.
     void showFilling();

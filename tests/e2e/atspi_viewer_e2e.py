@@ -3,13 +3,14 @@
 
 Runs inside an X server (tests/e2e/with-xvfb.sh). Starts a private session bus, the accessibility
 bus launcher and the viewer on the sample document, then, as an assistive client on that bus:
-  - finds the contents rows by their section titles;
-  - invokes a row's press action and finds the section page's heading, text and picture caption
-    with their texts;
+  - finds the contents rows by their section titles, as the items of the list "Оглавление";
+  - invokes a row's press action, finds the focus on the section page, named after the section
+    and described by what it shows, and finds its heading, text and picture caption with their
+    texts;
   - invokes the caption's press action and finds the picture window with its graphic;
   - opens the find bar from its menu entry, puts a word into its field, steps through the
     matches and looks for a word the document lacks, hearing the count and the notes as changes of
-    the field's accessible name.
+    the field's accessible description.
   - starts the presentation from the menu, reads the contents screen from its focused object,
     steps with the Right key and hears the step as a change of that object's name and description.
 Every process it started is gone when it ends. Exits 77 (skipped) when a tool is missing.
@@ -17,6 +18,7 @@ Every process it started is gone when it ends. Exits 77 (skipped) when a tool is
 Usage: atspi_viewer_e2e.py VIEWER DOCUMENT
 """
 import ctypes
+import ctypes.util
 import importlib.util
 import os
 import shutil
@@ -32,19 +34,22 @@ LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 TIMEOUT = 30.0
 PR_SET_CHILD_SUBREAPER = 36
 
+# The title of the viewer's window on the sample document.
+WINDOW_TITLE = "Qorlith - sample.qorlix"
 # The sample document's first section and what its page shows.
 TITLES = ["Введение", "Горы", "Море и лес", "Заключение"]
 HEADER = "Добро пожаловать"
 TEXT = ("Этот документ — пример для Qorlith Studio.\nВ нём четыре раздела: в каждом есть "
         "заголовки, тексты и подписанные картинки.\nЩёлкните по подписи, чтобы открыть картинку.")
 CAPTION = "Закат над рекой"
+# The page's description: its header, texts and captions, one a line.
+PAGE_READING = [HEADER, TEXT, CAPTION]
 # The find bar: a word found in section 2's title and in its header, and what the field says.
 FIND_WORD = "МОРЕ"
-FIND_NAMES = ["Найти: 1 из 2", "Найти: 2 из 2", "Найти: Поиск продолжен с начала, 1 из 2",
-              "Найти: Не найдено"]
+FIND_TOLD = ["1 из 2", "2 из 2", "Поиск продолжен с начала, 1 из 2", "Не найдено"]
 # A word found once: stepping round it twice tells the same news twice.
 SINGLE_WORD = "пляжи"
-SINGLE_NAMES = ["Найти: 1 из 1", "Найти: Поиск продолжен с начала, 1 из 1"]
+SINGLE_TOLD = ["1 из 1", "Поиск продолжен с начала, 1 из 1"]
 # The presentation's focused object is named after the screen shown.
 SCREEN = "Экран %d из "
 
@@ -202,6 +207,42 @@ def wait_for_registration(session_address, viewer):
         bus.close_sync(None)
 
 
+def give_input_focus(title_prefix):
+    """Gives the X input focus to the top-level window whose title starts with `title_prefix`, as
+    a window manager would when it maps the window; none runs on this X server. Without it the
+    viewer's window is never active and no control of it has the focus."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    window_list = ctypes.POINTER(ctypes.c_ulong)
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, window_list, window_list,
+                               ctypes.POINTER(window_list), ctypes.POINTER(ctypes.c_uint)]
+    x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+    x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the X display")
+    try:
+        root, parent, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_uint()
+        children = window_list()
+        x11.XQueryTree(display, x11.XDefaultRootWindow(display), ctypes.byref(root),
+                       ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count))
+        for i in range(count.value):
+            name = ctypes.c_char_p()
+            if x11.XFetchName(display, children[i], ctypes.byref(name)) and name.value and \
+                    name.value.decode("utf-8", "replace").startswith(title_prefix):
+                x11.XSetInputFocus(display, children[i], 2, 0)  # RevertToParent, CurrentTime
+                x11.XFlush(display)
+                return True
+        return False
+    finally:
+        x11.XCloseDisplay(display)
+
+
 def wait_for(what, find, client=None):
     deadline = time.monotonic() + TIMEOUT
     while True:
@@ -279,13 +320,14 @@ class Client:
                 return obj
         return None
 
-    def listen(self, event_type):
-        """Collects the events of `event_type` (their sources' names at the time) in a list."""
+    def listen(self, event_type, read=lambda source: source.name):
+        """Collects the events of `event_type` in a list, each as `read` reads its source at the
+        time (its name unless told otherwise)."""
         heard = []
 
         def heard_one(event):
             try:
-                heard.append(event.source.name)
+                heard.append(read(event.source))
             except Exception as error:
                 heard.append("unreadable: %s" % error)
 
@@ -303,8 +345,10 @@ class Client:
 
 
 def find_bar(client, p):
-    """Drives the find bar and waits, for each step, for the field's name to announce it."""
-    heard = client.listen("object:property-change:accessible-name")
+    """Drives the find bar and waits, for each step, for the field's description to announce
+    it; the field keeps its name."""
+    heard = client.listen("object:property-change:accessible-description",
+                          lambda source: (source.name, source.description))
     entry = wait_for("the menu entry Найти...",
                      lambda: client.find(p.ROLE_MENU_ITEM, "Найти..."), client)
     client.press(entry)
@@ -313,26 +357,60 @@ def find_bar(client, p):
         None), client)
     time.sleep(0.5)  # the viewer learns of the new listener over the bus
 
-    def announced(name):
-        wait_for("the announcement %r (heard: %r)" % (name, heard), lambda: name in heard, client)
+    def announced(told):
+        wanted = ("Найти", told)
+        wait_for("the announcement %r (heard: %r)" % (wanted, heard), lambda: wanted in heard,
+                 client)
         heard.clear()
 
     field.queryEditableText().setTextContents(FIND_WORD)
-    announced(FIND_NAMES[0])
+    announced(FIND_TOLD[0])
     step = wait_for("the button Найти далее",
                     lambda: client.find(p.ROLE_PUSH_BUTTON, "Найти далее"), client)
     client.press(step)
-    announced(FIND_NAMES[1])
+    announced(FIND_TOLD[1])
     client.press(step)
-    announced(FIND_NAMES[2])
+    announced(FIND_TOLD[2])
     field.queryEditableText().setTextContents(SINGLE_WORD)
-    announced(SINGLE_NAMES[0])
+    announced(SINGLE_TOLD[0])
     for _ in range(2):
         client.press(step)
-        announced(SINGLE_NAMES[1])
+        announced(SINGLE_TOLD[1])
     field.queryEditableText().setTextContents("нет такого слова")
-    announced(FIND_NAMES[3])
-    print("the find bar announced: " + " | ".join(FIND_NAMES[:3] + SINGLE_NAMES + FIND_NAMES[3:]))
+    announced(FIND_TOLD[3])
+    print("the find bar announced: " + " | ".join(FIND_TOLD[:3] + SINGLE_TOLD + FIND_TOLD[3:]))
+def contents_list(client, rows):
+    """The rows are the items of the list "Оглавление", in section order, and no more."""
+    p = client.pyatspi
+    listed = client.find(p.ROLE_LIST, "Оглавление")
+    if listed is None:
+        raise AssertionError("no list named Оглавление")
+    if listed.childCount != len(TITLES):
+        raise AssertionError("the list has %d items" % listed.childCount)
+    for i, title in enumerate(TITLES):
+        row = rows[title]
+        if row.parent != listed or row.getIndexInParent() != i:
+            raise AssertionError("the row %r is not item %d of the list" % (title, i))
+        if listed.getChildAtIndex(i).name != title:
+            raise AssertionError("item %d of the list is %r" % (i, listed.getChildAtIndex(i).name))
+
+
+def section_page(client):
+    """The page of the section opened from the contents has the focus; it is named after the
+    section and described by its header, texts and captions."""
+    p = client.pyatspi
+
+    def focused():
+        page = client.find(p.ROLE_PANEL, TITLES[0])
+        return page if page and page.getState().contains(p.STATE_FOCUSED) else None
+
+    page = wait_for("the focused page named " + TITLES[0], focused, client)
+    wanted = "\n".join(PAGE_READING)
+    if page.description != wanted:
+        raise AssertionError("the page is described as %r" % page.description)
+    print("the focused section page reads: " + page.description.replace("\n", " | "))
+
+
 def presentation(client):
     p = client.pyatspi
     heard = []
@@ -393,13 +471,16 @@ def run(viewer, document):
         wait_for_registration(address, viewer_process)
         client = Client(viewer_process.pid)
         p = client.pyatspi
+        wait_for("the viewer's window", lambda: give_input_focus(WINDOW_TITLE))
 
         rows = {t: wait_for("the contents row " + t,
-                            lambda t=t: client.find(p.ROLE_PUSH_BUTTON, t), client)
+                            lambda t=t: client.find(p.ROLE_LIST_ITEM, t), client)
                 for t in TITLES}
-        print("found the contents rows: " + ", ".join(rows))
+        contents_list(client, rows)
+        print("found the contents rows, list items of Оглавление: " + ", ".join(rows))
 
         client.press(rows[TITLES[0]])
+        section_page(client)
         heading = wait_for("the heading", lambda: client.find(p.ROLE_HEADING, HEADER), client)
         text = wait_for("the text", lambda: client.find(p.ROLE_LABEL, TEXT), client)
         caption = wait_for("the picture caption", lambda: client.find(p.ROLE_LINK, CAPTION),

@@ -1,4 +1,5 @@
 // The viewer without a mouse: what its controls tell assistive technology, and its keys.
+#include "accessibility.h"
 #include "app.h"
 #include "cp1251.h"
 #include "viewer.h"
@@ -93,7 +94,7 @@ private slots:
         QTest::addColumn<QStringList>("actions");
         const QString press = QAccessibleActionInterface::pressAction();
         const QString focus = QAccessibleActionInterface::setFocusAction();
-        QTest::newRow("contents row") << "row" << int(QAccessible::Button) << "A & B x"
+        QTest::newRow("contents row") << "row" << int(QAccessible::ListItem) << "A & B x"
                                       << "" << QStringList{press, focus};
         QTest::newRow("header") << "header" << int(QAccessible::Heading) << "Header"
                                 << "" << QStringList{};
@@ -153,6 +154,153 @@ private slots:
         // The tooltip of a tab is its description.
         if (control.startsWith("tab"))
             QTEST(main->TabControl->tabToolTip(control.mid(4).toInt()), "description");
+    }
+
+    // The contents rows are the items of a list named "Оглавление", in section order, so a
+    // screen reader tells a row's place from its index and the count; names hold no place.
+    void contentsList_data() {
+        QTest::addColumn<int>("sections");
+        QTest::newRow("no sections") << 0;
+        QTest::newRow("one section") << 1;
+        QTest::newRow("five sections") << 5;
+    }
+    void contentsList() {
+        QFETCH(int, sections);
+        QList<Section> document;
+        for (const QByteArray& title : titles(sections))
+            document.append({title, {}});
+        show(document);
+        QAccessibleInterface* list = accessibleOf(frmArticles->client()->viewport());
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Оглавление"));
+        QCOMPARE(list->childCount(), sections);
+        const QList<TextLabel*> rows = labelsOf(frmArticles);
+        for (int i = 0; i < sections; ++i) {
+            QAccessibleInterface* row = list->child(i);
+            QVERIFY(row);
+            QCOMPARE(row->object(), rows[i]);
+            QCOMPARE(row->role(), QAccessible::ListItem);
+            QCOMPARE(row->text(QAccessible::Name), QStringLiteral("Section %1").arg(i));
+            QCOMPARE(list->indexOfChild(row), i);
+            QCOMPARE(row->parent()->object(), list->object());
+        }
+        QVERIFY(!list->child(sections));
+        // The row pictures and the background are no items of the list.
+        QCOMPARE(list->indexOfChild(accessibleOf(frmArticles->imgBack)), -1);
+        // The list lies in the contents page, as the rows do on screen.
+        QAccessibleInterface* up = list;
+        while (up && up->object() != frmArticles)
+            up = up->parent();
+        QVERIFY(up);
+    }
+
+    // Opening a section from the contents, in any way, gives its page the focus; the page is
+    // named after the section and read as its description.
+    void openingFocusesThePage_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter on the row") << "Enter";
+        QTest::newRow("Space on the row") << "Space";
+        QTest::newRow("click") << "click";
+        QTest::newRow("press action") << "action";
+        QTest::newRow("a page already open") << "again";
+        QTest::newRow("a page left with a caption focused") << "caption";
+    }
+    void openingFocusesThePage() {
+        QFETCH(QString, how);
+        show(sampleSections());
+        TextLabel* row = labelsOf(frmArticles).at(0);
+        if (how == "again" || how == "caption") {
+            openSection(0);
+            if (how == "caption") // the page keeps the caption as the control focused last
+                labelsOf(frontPage()).at(2)->setFocus(Qt::TabFocusReason);
+            openSection(1);
+            main->TabControl->setCurrentIndex(0);
+            settle();
+            how = "Enter";
+        }
+        if (how == "click") {
+            click(row);
+        } else if (how == "action") {
+            accessibleOf(row)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        } else {
+            row->setFocus(Qt::TabFocusReason);
+            press(how == "Enter" ? Qt::Key_Return : Qt::Key_Space);
+        }
+        settle();
+        TfrmPage* page = frontPage();
+        QVERIFY(page);
+        QCOMPARE(page->SectionIndex, 0);
+        QCOMPARE(QApplication::focusWidget(), page->client());
+        QAccessibleInterface* a = accessibleOf(page->client());
+        // A pane, which a screen reader presents on taking the focus (it passes over fillers).
+        QCOMPARE(a->role(), QAccessible::Pane);
+        QVERIFY(a->state().focused);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("A && B &x"));
+        QCOMPARE(a->text(QAccessible::Description),
+                 QStringLiteral("Header\nLine one\nLine & two\nPic 1\nPic 2"));
+    }
+
+    // A section page's description: its header, texts and captions in item order, as shown,
+    // one a line, at most 2,000 characters counted in the text as shown.
+    void pageDescription_data() {
+        QTest::addColumn<QList<DocumentItem>>("items");
+        QTest::addColumn<QString>("description");
+        const QByteArray block(999, 'x');
+        QTest::newRow("no items") << QList<DocumentItem>{} << "";
+        QTest::newRow("every kind, in order, others left out")
+            << QList<DocumentItem>{{ikPicture, "Pic", 0},
+                                   {7, "other", 0},
+                                   {ikText, "Te&xt\r\nsecond && line", 0},
+                                   {ikHeader, "Head", 0}}
+            << "Pic\nText\nsecond & line\nHead";
+        QTest::newRow("empty items keep their lines")
+            << QList<DocumentItem>{{ikHeader, "", 0}, {ikText, "T", 0}, {ikPicture, "", 0}}
+            << "\nT\n";
+        QTest::newRow("Cyrillic")
+            << QList<DocumentItem>{{ikHeader, toCp1251(QStringLiteral("Горы")), 0},
+                                   {ikText, toCp1251(QStringLiteral("Высокие & снежные")), 0}}
+            << QStringLiteral("Горы\nВысокие  снежные");
+        QTest::newRow("exactly 2,000 characters")
+            << QList<DocumentItem>{{ikHeader, block, 0}, {ikText, block + "y", 0}}
+            << QString::fromLatin1(block + "\n" + block + "y");
+        QTest::newRow("cut after 2,000 characters")
+            << QList<DocumentItem>{{ikHeader, block, 0},
+                                   {ikText, block + "yz", 0},
+                                   {ikPicture, "late", 0}}
+            << QString::fromLatin1(block + "\n" + block + "y");
+        QTest::newRow("counted as shown, without mnemonic marks")
+            << QList<DocumentItem>{{ikText, QByteArray("&a").repeated(1500), 0},
+                                   {ikText, QByteArray("&&").repeated(600), 0}}
+            << QString(1500, u'a') + u'\n' + QString(499, u'&');
+    }
+    void pageDescription() {
+        QFETCH(QList<DocumentItem>, items);
+        show({{"Title", items}});
+        QAccessibleInterface* a = accessibleOf(openSection(0)->client());
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Title"));
+        QTEST(a->text(QAccessible::Description), "description");
+    }
+
+    // The cut falls where a character ends, never inside one made of several code units.
+    void pageReadingCut_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("read");
+        const QString most(kPageReadingLength - 1, u'x');
+        QTest::newRow("a surrogate pair across the limit")
+            << most + QStringLiteral("\U0001F600") << most;
+        QTest::newRow("a surrogate pair within the limit")
+            << most.chopped(1) + QStringLiteral("\U0001F600z")
+            << most.chopped(1) + QStringLiteral("\U0001F600");
+        QTest::newRow("a combining mark across the limit")
+            << most + QStringLiteral("e\u0301") << most;
+    }
+    void pageReadingCut() {
+        QFETCH(QString, text);
+        QWidget page;
+        TextLabel label(&page);
+        label.setText(text);
+        QTEST(pageReading({&label}), "read");
     }
 
     // A tab's tooltip shows the whole title as it is, even where it looks like markup.

@@ -98,9 +98,8 @@ class TestViewerFind : public QObject {
         for (const QString& part : {note, count})
             if (!part.isEmpty())
                 told.append(part);
-        QCOMPARE(bar()->edtFind->accessibleName(),
-                 told.isEmpty() ? QStringLiteral("Найти")
-                                : QStringLiteral("Найти: ") + told.join(QStringLiteral(", ")));
+        QCOMPARE(bar()->edtFind->accessibleName(), QStringLiteral("Найти"));
+        QCOMPARE(bar()->edtFind->accessibleDescription(), told.join(QStringLiteral(", ")));
         QCOMPARE(QApplication::focusWidget(), bar()->edtFind);
     }
 
