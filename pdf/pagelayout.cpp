@@ -232,6 +232,7 @@ struct PageLayouter::Private {
             SetLine line;
             line.line = pango_layout_iter_get_line_readonly(it);
             line.x = double(extents.x) / PANGO_SCALE;
+            line.width = double(extents.width) / PANGO_SCALE;
             line.height = double(extents.height) / PANGO_SCALE;
             line.ascent = double(pango_layout_iter_get_baseline(it) - extents.y) / PANGO_SCALE;
             lines.push_back(line);

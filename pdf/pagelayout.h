@@ -84,6 +84,7 @@ struct Page {
 struct SetLine {
     PangoLayoutLine* line = nullptr; // for pango_cairo_show_layout_line
     double x = 0;                    // its left edge from the text area's left
+    double width = 0;
     double height = 0;
     double ascent = 0; // from its top to its baseline
 };
