@@ -122,6 +122,10 @@ bool Presentation::numberShown() const {
     return numberShown_ && blank_ == Blank::None && current_ < count() && !shown_.image.isNull();
 }
 
+QString Presentation::numberText() const {
+    return QString::fromUtf8(kNumberText).arg(current_ + 1).arg(count());
+}
+
 QRect Presentation::numberArea() const {
     // In the bottom margin, under anything the screen shows, ending half a margin from the right.
     return QRect(width() / 2, height() - margin_, width() / 2 - margin_ / 2, margin_);
@@ -283,8 +287,7 @@ void Presentation::paintNumber(QPainter& painter) {
     font.setPixelSize(qMax(8, margin_ * 2 / 5));
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QString::fromUtf8(kNumberText).arg(current_ + 1).arg(count()));
+    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, numberText());
     painter.restore();
 }
 

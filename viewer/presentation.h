@@ -43,6 +43,7 @@ public:
     // "N из M", the screen's number among all, shown for a while after each step but not on a
     // blank screen nor on the end screen; where it is drawn, in the bottom right corner.
     bool numberShown() const;
+    QString numberText() const;
     QRect numberArea() const;
     // How long the number stays; tests shorten it.
     int numberMs() const { return numberTimer_.interval(); }
