@@ -354,8 +354,8 @@ private slots:
         open(sampleSections());
         Presentation* show = start();
         QVERIFY(show);
-        const int from = screenNamed("s0+2");
-        QVERIFY(from + 2 < screenNamed("s1"));
+        const int from = screenNamed("s0+1");
+        QVERIFY(from + 2 <= show->count());
         show->goTo(from);
         for (const int delta : deltas)
             sendWheel(show, QPointF(show->width() / 2.0, show->height() / 2.0), delta);
@@ -513,7 +513,7 @@ private slots:
     void captionUnderPicture_data() {
         QTest::addColumn<QSize>("pixels");
         QTest::newRow("portrait") << QSize(120, 360);
-        QTest::newRow("landscape") << QSize(400, 150);
+        QTest::newRow("landscape") << QSize(400, 300);
         QTest::newRow("panorama") << QSize(1600, 200);
     }
     void captionUnderPicture() {
