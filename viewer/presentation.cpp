@@ -128,7 +128,7 @@ QString Presentation::numberText() const {
 
 QRect Presentation::numberArea() const {
     // In the bottom margin, under anything the screen shows, ending half a margin from the right.
-    return QRect(width() / 2, height() - margin_, width() / 2 - margin_ / 2, margin_);
+    return QRect(width() * 3 / 4, height() - margin_, width() / 4 - margin_ / 2, margin_);
 }
 
 bool Presentation::pointerHidden() const {
@@ -260,9 +260,10 @@ void Presentation::paintHint(QPainter& painter) {
     QRect box(QPoint(0, 0), QSize(qMin(width(), metrics.horizontalAdvance(hint) + 2 * pad),
                                   metrics.height() + pad));
     box.moveCenter(QPoint(width() / 2, height() - box.height()));
-    // Above the screen's number, which stays readable on the screen's own background.
-    if (box.bottom() >= height() - margin_)
-        box.moveBottom(height() - margin_ - 1);
+    // Above the screen's number where it would cover it: the number stays on the screen's own
+    // background.
+    if (box.intersects(numberArea()))
+        box.moveBottom(numberArea().top() - 1);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 150));
