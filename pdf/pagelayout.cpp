@@ -60,8 +60,10 @@ bool isHeading(BoxKind kind) {
     return kind == BoxKind::SectionTitle || kind == BoxKind::Header;
 }
 
-// A text's lines within the layouter's list of the current layout.
+// A text's lines within the layouter's list of the current layout, and the Pango layout that set
+// them.
 struct TextRun {
+    PangoLayout* layout = nullptr;
     int first = 0, count = 0;
     double height = 0;
 };
@@ -75,6 +77,7 @@ struct Entry {
     int slot = -1;    // a picture
     double width = 0; // a picture as shown
     double height = 0;
+    double naturalWidth = 0, naturalHeight = 0; // a picture at its largest
 };
 
 } // namespace
@@ -106,6 +109,11 @@ struct PageLayouter::Private {
     QList<Page> pages;
     double y = 0;
     bool empty = true; // nothing on the last page yet
+    // The section's title as each further page of it repeats it (-1: not repeated), the section,
+    // and the room the title takes there.
+    int repeatedTitle = -1;
+    qsizetype repeatedSection = -1;
+    double repeatedRoom = 0;
 
     Private(const DocumentModel& d, const PageStyle& s, PictureFn p)
         : doc(d), style(s), picture(std::move(p)) {
@@ -123,13 +131,17 @@ struct PageLayouter::Private {
         cairo_font_options_destroy(options);
     }
 
-    double available() const { return style.bottom() - style.top(); }
+    // The height anything may take on a page: what is under a repeated title.
+    double available() const { return style.bottom() - style.top() - repeatedRoom; }
 
     void start() {
         lines.clear();
         texts.clear();
         used.fill(0);
         pages.clear();
+        repeatedTitle = -1;
+        repeatedSection = -1;
+        repeatedRoom = 0;
         newPage();
     }
 
@@ -144,6 +156,21 @@ struct PageLayouter::Private {
         pages.append(Page());
         y = style.top();
         empty = true;
+        if (repeatedTitle >= 0)
+            putTitle(repeatedTitle);
+    }
+
+    // A section's title at the top of a page, above the room that every page of it keeps.
+    void putTitle(int text) {
+        const TextRun& run = texts[std::size_t(text)];
+        PageBox box;
+        box.kind = BoxKind::SectionTitle;
+        box.index = repeatedSection;
+        box.rect = {style.margin, y, style.textWidth(), run.height};
+        box.text = text;
+        box.endLine = run.count;
+        pages.last().boxes.append(box);
+        y += repeatedRoom;
     }
 
     // Whether something `h` high fits `gap` below the last thing on the page. On an empty page
@@ -173,7 +200,6 @@ struct PageLayouter::Private {
                                           font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_layout_set_font_description(l.get(), description);
         pango_font_description_free(description);
-        pango_layout_set_width(l.get(), int(style.textWidth() * PANGO_SCALE));
         pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(l.get(), pangoAlign(font.align));
         layouts.push_back(std::move(l));
@@ -181,18 +207,32 @@ struct PageLayouter::Private {
         return layouts.back().get();
     }
 
-    // Sets a text in the font of `kind` and keeps its lines; gives the text's number.
+    // Sets a text in the font of `kind` across the text area and keeps its lines; gives the text's
+    // number.
     int setText(BoxKind kind, const QByteArray& utf8) {
         PangoLayout* l = layoutFor(styleIndex(kind));
         pango_layout_set_text(l, utf8.constData(), int(utf8.size()));
-        TextRun run{int(lines.size()), 0, 0};
-        PangoLayoutIter* it = pango_layout_get_iter(l);
+        texts.push_back({l});
+        wrap(int(texts.size()) - 1, style.textWidth());
+        return int(texts.size()) - 1;
+    }
+
+    // Sets a text's lines again, `width` wide. Its lines go to the list's end; those it had before
+    // are no longer used.
+    void wrap(int text, double width) {
+        TextRun& run = texts[std::size_t(text)];
+        pango_layout_set_width(run.layout, int(width * PANGO_SCALE));
+        run.first = int(lines.size());
+        run.count = 0;
+        run.height = 0;
+        PangoLayoutIter* it = pango_layout_get_iter(run.layout);
         do {
             PangoRectangle extents;
             pango_layout_iter_get_line_extents(it, nullptr, &extents);
             SetLine line;
             line.line = pango_layout_iter_get_line_readonly(it);
             line.x = double(extents.x) / PANGO_SCALE;
+            line.width = double(extents.width) / PANGO_SCALE;
             line.height = double(extents.height) / PANGO_SCALE;
             line.ascent = double(pango_layout_iter_get_baseline(it) - extents.y) / PANGO_SCALE;
             lines.push_back(line);
@@ -200,8 +240,6 @@ struct PageLayouter::Private {
             ++run.count;
         } while (pango_layout_iter_next_line(it));
         pango_layout_iter_free(it);
-        texts.push_back(run);
-        return int(texts.size()) - 1;
     }
 
     double firstLineHeight(int text) const {
@@ -210,7 +248,7 @@ struct PageLayouter::Private {
 
     // Places a text's lines from `gap` below the last thing, going on to a new page where a line
     // does not fit: one box per page it reaches.
-    void placeText(BoxKind kind, qsizetype index, int text, double gap) {
+    void placeText(BoxKind kind, qsizetype index, int text, double gap, double width = -1) {
         const TextRun& run = texts[std::size_t(text)];
         bool open = false; // a box of this text on the current page
         for (int k = 0; k < run.count; ++k) {
@@ -225,7 +263,7 @@ struct PageLayouter::Private {
                 PageBox box;
                 box.kind = kind;
                 box.index = index;
-                box.rect = {style.margin, y, style.textWidth(), 0};
+                box.rect = {style.margin, y, width < 0 ? style.textWidth() : width, 0};
                 box.text = text;
                 box.firstLine = k;
                 pages.last().boxes.append(box);
@@ -240,14 +278,39 @@ struct PageLayouter::Private {
     }
 
     // The picture's size for a height of at most `maxHeight`: its own at most, fitted to the width.
-    void fitPicture(Entry& e, double naturalW, double naturalH, double maxHeight) const {
-        const double scale =
-            qMax(0.0, qMin(1.0, qMin(style.textWidth() / naturalW, maxHeight / naturalH)));
-        e.width = naturalW * scale;
-        e.height = naturalH * scale;
+    void fitPicture(Entry& e, double maxHeight) const {
+        const double scale = qMax(
+            0.0, qMin(1.0, qMin(style.textWidth() / e.naturalWidth, maxHeight / e.naturalHeight)));
+        e.width = e.naturalWidth * scale;
+        e.height = e.naturalHeight * scale;
     }
 
     double captionHeight(const Entry& e) const { return texts[std::size_t(e.text)].height; }
+
+    // The width from the text area's left to the picture's right edge, where its caption ends: a
+    // picture is centred, the framed box stands at the right.
+    double captionWidth(const Entry& e) const {
+        return e.slot >= 0 ? (style.textWidth() + e.width) / 2 : style.textWidth();
+    }
+
+    // Fits the picture to the height `limit` gives for its caption's height, the caption wrapped to
+    // end at the picture's right edge. A narrower picture can wrap its caption onto more lines, so
+    // this goes round until the caption keeps its height; should it not settle, the picture is
+    // fitted to the caption as the narrowest picture would wrap it, which a wider one does not
+    // exceed.
+    void fitWithCaption(Entry& e, const std::function<double(double)>& limit) {
+        constexpr int kRounds = 4;
+        for (int round = 0; round < kRounds; ++round) {
+            const double caption = captionHeight(e);
+            fitPicture(e, limit(caption));
+            wrap(e.text, captionWidth(e));
+            if (captionHeight(e) <= caption + kEpsilon)
+                return;
+        }
+        wrap(e.text, style.textWidth() / 2);
+        fitPicture(e, limit(captionHeight(e)));
+        wrap(e.text, captionWidth(e));
+    }
 
     // A picture with its caption, or a text in full.
     double fullHeight(const Entry& e) const {
@@ -269,28 +332,30 @@ struct PageLayouter::Private {
     Entry pictureEntry(const DocumentItem& item, qsizetype index, double gap) {
         Entry e{BoxKind::Picture, index, gap};
         const PictureShape shape = picture ? picture(item) : PictureShape();
-        double naturalW, naturalH;
         if (shape.slot >= 0 && shape.width > 0 && shape.height > 0) {
             e.slot = shape.slot;
-            naturalW = shape.width * style.unitsPerPixel;
-            naturalH = shape.height * style.unitsPerPixel;
+            e.naturalWidth = shape.width * style.unitsPerPixel;
+            e.naturalHeight = shape.height * style.unitsPerPixel;
         } else {
             // The framed box: half the text width, in the shape of a photograph.
-            naturalW = style.textWidth() / 2;
-            naturalH = naturalW * 3 / 4;
+            e.naturalWidth = style.textWidth() / 2;
+            e.naturalHeight = e.naturalWidth * 3 / 4;
         }
+        e.naturalWidth = qMax(e.naturalWidth, kEpsilon);
+        e.naturalHeight = qMax(e.naturalHeight, kEpsilon);
         e.text = setText(BoxKind::Caption, shownText(fromCp1251(item.caption)));
         // Picture and caption fit one page, unless the caption alone takes most of it: then the
         // picture takes at most half a page and the caption goes on after it.
-        const double withCaption = available() - style.gap / 2 - captionHeight(e);
-        fitPicture(e, qMax(naturalW, kEpsilon), qMax(naturalH, kEpsilon),
-                   withCaption >= available() / 4 ? withCaption : available() / 2);
+        fitWithCaption(e, [this](double caption) {
+            const double withCaption = available() - style.gap / 2 - caption;
+            return withCaption >= available() / 4 ? withCaption : available() / 2;
+        });
         return e;
     }
 
     // A picture after a run of headings that would not fit one page with them is made smaller
     // still, so that the headings stay with it; but not below a quarter of the page.
-    void shrinkAfterHeadings(std::vector<Entry>& entries) const {
+    void shrinkAfterHeadings(std::vector<Entry>& entries) {
         for (std::size_t p = 1; p < entries.size(); ++p) {
             Entry& e = entries[p];
             if (e.kind != BoxKind::Picture || !isHeading(entries[p - 1].kind))
@@ -302,15 +367,16 @@ struct PageLayouter::Private {
                 run += fullHeight(entries[q]) +
                        (q > 0 && isHeading(entries[q - 1].kind) ? entries[q].gap : 0);
             }
-            const double over = run + fullHeight(e) - available();
-            if (over <= kEpsilon)
+            if (run + fullHeight(e) - available() <= kEpsilon)
                 continue;
-            const double target = e.height - over;
-            if (target < qMin(e.height, available() / 4))
-                continue;
-            const double scale = target / e.height;
-            e.width *= scale;
-            e.height = target;
+            const Entry before = e;
+            fitWithCaption(e, [&](double caption) {
+                return qMin(before.height, available() - run - style.gap / 2 - caption);
+            });
+            if (e.height < qMin(before.height, available() / 4)) {
+                e = before;
+                wrap(e.text, captionWidth(e));
+            }
         }
     }
 
@@ -320,14 +386,32 @@ struct PageLayouter::Private {
         box.kind = BoxKind::Picture;
         box.index = e.index;
         box.slot = e.slot;
-        // Centred; the framed box stands at the right, above its right-aligned caption.
-        const double x = e.slot >= 0 ? style.margin + (style.textWidth() - e.width) / 2
-                                     : style.margin + style.textWidth() - e.width;
-        box.rect = {x, y, e.width, e.height};
+        // Centred; the framed box stands at the right. The caption under it ends where it ends.
+        const double right = style.margin + captionWidth(e);
+        box.rect = {right - e.width, y, e.width, e.height};
         pages.last().boxes.append(box);
         y += e.height;
         empty = false;
-        placeText(BoxKind::Caption, e.index, e.text, style.gap / 2);
+        placeText(BoxKind::Caption, e.index, e.text, style.gap / 2, captionWidth(e));
+    }
+
+    // Has each further page of section `index` start with its title and the style's mark of a
+    // continuation, unless that would take more than a quarter of a page. Every page of the
+    // section then keeps the same room under its title, the first (whose title is `titleText`)
+    // too, so that what fits under one title fits under any.
+    bool repeatTitle(qsizetype index, int titleText, const QByteArray& title) {
+        if (style.continued.isEmpty())
+            return false;
+        const int text = setText(BoxKind::SectionTitle, title + style.continued);
+        const double room =
+            qMax(texts[std::size_t(text)].height, texts[std::size_t(titleText)].height) +
+            3 * style.gap;
+        if (room > available() / 4)
+            return false;
+        repeatedTitle = text;
+        repeatedSection = index;
+        repeatedRoom = room;
+        return true;
     }
 
     void placeEntries(const std::vector<Entry>& entries) {
@@ -395,15 +479,20 @@ QList<Page> PageLayouter::section(qsizetype index) {
     const double gap = d->style.gap;
     std::vector<Entry> entries;
     const DocText title = index < d->doc.SectionTitles.size() ? d->doc.SectionTitles[index] : "";
-    entries.push_back({BoxKind::SectionTitle, index, 0,
-                       d->setText(BoxKind::SectionTitle, shownText(fromCp1251(title)))});
+    const QByteArray shownTitle = shownText(fromCp1251(title));
+    const int titleText = d->setText(BoxKind::SectionTitle, shownTitle);
+    if (d->repeatTitle(index, titleText, shownTitle))
+        d->putTitle(titleText);
+    else
+        entries.push_back({BoxKind::SectionTitle, index, 0, titleText});
     static const QList<DocumentItem> none;
     const QList<DocumentItem>& items =
         index < d->doc.SectionItems.size() ? d->doc.SectionItems[index] : none;
     for (qsizetype j = 0; j < items.size(); ++j) {
         const DocumentItem& item = items[j];
         // The first item stands further off the section's title.
-        const double before = entries.size() == 1 ? 3 * gap : gap;
+        const bool first = entries.empty() || entries.back().kind == BoxKind::SectionTitle;
+        const double before = first ? 3 * gap : gap;
         switch (item.kind) {
         case ikHeader:
         case ikText: {

@@ -7,7 +7,8 @@
 //
 // What belongs together stays on one page: a picture with its caption, and a header (a section's
 // title too) with the start of the item after it. A picture with its caption taller than a page is
-// scaled down to fit one. A text that does not fit goes on to the next page between two lines.
+// scaled down to fit one. A text that does not fit goes on to the next page between two lines. A
+// caption stands under its picture and ends at the picture's right edge.
 #include "coreUnit.h"
 
 #include <QByteArray>
@@ -44,6 +45,9 @@ struct PageStyle {
     FontStyle header{14, true, Align::Center};
     FontStyle text{11, false, Align::Left};
     FontStyle caption{10, false, Align::Right};
+    // Put after a section's title at the top of each further page of the section (UTF-8); none: the
+    // title stands on the section's first page only.
+    QByteArray continued;
 
     double textWidth() const { return width - 2 * margin; }
     double top() const { return margin; }
@@ -59,7 +63,8 @@ struct Rect {
 
 enum class BoxKind { DocumentTitle, ContentsEntry, SectionTitle, Header, Text, Picture, Caption };
 
-// One thing on a page. A text's box spans the text area's width and the height of its lines.
+// One thing on a page. A text's box spans the text area's width (a caption's, from the text area's
+// left to its picture's right edge) and the height of its lines.
 struct PageBox {
     BoxKind kind = BoxKind::Text;
     // The item within its section (a picture and its caption share it); for a section title or a
@@ -79,6 +84,7 @@ struct Page {
 struct SetLine {
     PangoLayoutLine* line = nullptr; // for pango_cairo_show_layout_line
     double x = 0;                    // its left edge from the text area's left
+    double width = 0;
     double height = 0;
     double ascent = 0; // from its top to its baseline
 };

@@ -24,12 +24,23 @@ SurfacePtr surfaceOver(const Pixels& p) {
 
 } // namespace
 
+PixelRect screenArea(int width, int height) {
+    width = qMax(1, width);
+    height = qMax(1, height);
+    const int wide = qMax(1, int(std::lround(width * 9.0 / 16.0)));
+    if (wide >= height)
+        return {0, 0, width, height};
+    return {0, (height - wide) / 2, width, wide};
+}
+
 PageStyle screenStyle(int width, int height) {
     // Sizes are given for a 1080-pixel high screen.
     const double unit = qMax(1.0, qMin(double(height), width * 0.75)) / 1080.0;
+    const PixelRect area = screenArea(width, height);
     PageStyle style;
-    style.width = qMax(1, width);
-    style.height = qMax(1, height);
+    style.width = area.width;
+    style.height = area.height;
+    style.continued = " (продолжение)";
     style.margin = 60 * unit;
     style.gap = 14 * unit;
     // Pixels of a picture as large as a screen: every picture is enlarged to what fits.
@@ -91,13 +102,14 @@ PixelRect pixelRect(const Rect& r) {
 }
 
 bool drawScreen(const Pixels& target, const PageLayouter& layouter, const Page& page,
-                const PicturePixelsFn& picture) {
+                const PicturePixelsFn& picture, int top) {
     const SurfacePtr surface = surfaceOver(target);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return false;
     const std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
     cairo_paint(cr.get());
+    cairo_translate(cr.get(), 0, top);
     for (const PageBox& box : page.boxes) {
         if (box.kind != BoxKind::Picture) {
             drawTextBox(cr.get(), layouter, box);

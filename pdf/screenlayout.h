@@ -9,9 +9,22 @@
 
 namespace qorlith::pdf {
 
-// The presentation's style for a screen `width` × `height` pixels. Sizes follow the screen's
-// height, so that a document looks the same on any landscape screen; a portrait screen is sized by
-// its width, as a landscape screen of that width would be. A picture is enlarged up to what fits.
+// A picture box's rectangle in whole pixels, the size its picture is to be made at.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+PixelRect pixelRect(const Rect& r);
+
+// Where on a screen `width` × `height` pixels its page goes: the whole of a screen of 16:9 or
+// wider; on a narrower one (5:4, 4:3, portrait) a 16:9 area across its width, centred vertically,
+// so that the page stands in the middle and what it shows stays at its top from step to step.
+PixelRect screenArea(int width, int height);
+
+// The presentation's style for a screen `width` × `height` pixels: a page of its screenArea's
+// size. Sizes follow the screen's height, so that a document looks the same on any landscape
+// screen; a screen narrower than 4:3 (a portrait one too) is sized by its width, as a 4:3 screen
+// of that width would be. A picture is enlarged up to what fits. A section's further screens
+// repeat its title.
 PageStyle screenStyle(int width, int height);
 
 // Where a screen comes from: a contents page (section -1) or a page of a section.
@@ -49,17 +62,12 @@ struct Pixels {
     qsizetype stride = 0;
 };
 
-// A picture box's rectangle in whole pixels, the size its picture is to be made at.
-struct PixelRect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-PixelRect pixelRect(const Rect& r);
-
 // The pixels of a picture box, of its pixelRect's size; none for the framed box.
 using PicturePixelsFn = std::function<Pixels(const PageBox&)>;
 
-// Draws a page onto white `target`. False when cairo could not draw into it.
+// Draws a page onto white `target`, its top left `top` pixels down. False when cairo could not
+// draw into it.
 bool drawScreen(const Pixels& target, const PageLayouter& layouter, const Page& page,
-                const PicturePixelsFn& picture);
+                const PicturePixelsFn& picture, int top = 0);
 
 } // namespace qorlith::pdf

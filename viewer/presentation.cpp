@@ -1,5 +1,6 @@
 #include "presentation.h"
 
+#include "contrast.h"
 #include "physicalkeys.h"
 
 #include <QAccessible>
@@ -16,6 +17,9 @@ namespace {
 // The end screen's text and the hint shown for a while after the start.
 const char* const kEndText = "Конец показа. Нажмите Esc, чтобы выйти.";
 const char* const kHintText = "Далее: → или Пробел · Назад: ← · Выход: Esc";
+// The screen's number among all: "3 из 12".
+const char* const kNumberText = "%1 из %2";
+const QColor kNumberGrey(0x60, 0x60, 0x60);
 
 // The letters, by their key: N, P, B and "." (т, з, и, ю on the Russian layout), W (ц).
 constexpr std::pair<PresentationKey, int> kLetterKeys[] = {
@@ -77,6 +81,8 @@ Presentation::Presentation(const DocumentModel& doc, const QString& title, QScre
     if (screen)
         setScreen(screen);
     screens_ = std::make_unique<ScreenPreparer>(doc, title, area.size(), ratio);
+    const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+    margin_ = int(pdf::screenStyle(pixels.width(), pixels.height()).margin / ratio);
     current_ = qMax(0, plan().firstScreen(section));
     hintTimer_.setSingleShot(true);
     connect(&hintTimer_, &QTimer::timeout, this, [this] {
@@ -87,10 +93,29 @@ Presentation::Presentation(const DocumentModel& doc, const QString& title, QScre
     pointerTimer_.setSingleShot(true);
     connect(&pointerTimer_, &QTimer::timeout, this, [this] { setCursor(Qt::BlankCursor); });
     pointerTimer_.start(kPointerIdleMs);
+    numberTimer_.setSingleShot(true);
+    numberTimer_.setInterval(kNumberMs);
+    connect(&numberTimer_, &QTimer::timeout, this, [this] {
+        numberShown_ = false;
+        update(numberArea());
+    });
     showScreen();
 }
 
 Presentation::~Presentation() = default;
+
+bool Presentation::numberShown() const {
+    return numberShown_ && blank_ == Blank::None && current_ < count() && !shown_.image.isNull();
+}
+
+QString Presentation::numberText() const {
+    return QString::fromUtf8(kNumberText).arg(current_ + 1).arg(count());
+}
+
+QRect Presentation::numberArea() const {
+    // In the bottom margin, under anything the screen shows, ending half a margin from the right.
+    return QRect(width() * 3 / 4, height() - margin_, width() / 4 - margin_ / 2, margin_);
+}
 
 bool Presentation::pointerHidden() const {
     return testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::BlankCursor;
@@ -117,7 +142,7 @@ void Presentation::goTo(int number) {
     // what it saw before going on.
     if (blank_ != Blank::None) {
         blank_ = Blank::None;
-        update();
+        showNumber();
         return;
     }
     const int target = qBound(0, number, count());
@@ -156,12 +181,21 @@ void Presentation::showScreen() {
         QAccessibleEvent event(this, change);
         QAccessible::updateAccessibility(&event);
     }
+    showNumber();
+}
+
+void Presentation::showNumber() {
+    numberShown_ = true;
+    numberTimer_.start();
     update();
 }
 
 void Presentation::setBlank(Blank blank) {
     blank_ = blank_ == Blank::None ? blank : Blank::None;
-    update();
+    if (blank_ == Blank::None)
+        showNumber();
+    else
+        update();
 }
 
 void Presentation::leave() {
@@ -189,29 +223,59 @@ void Presentation::paintEvent(QPaintEvent*) {
     } else {
         painter.drawImage(QPoint(0, 0), shown_.image);
     }
-    if (hintShown_) {
-        QFont font = painter.font();
-        font.setPixelSize(qMax(8, height() / 40));
-        painter.setFont(font);
-        const QString hint = QString::fromUtf8(kHintText);
-        const QFontMetrics metrics(font);
-        const int pad = metrics.height() / 2;
-        QRect box(QPoint(0, 0), QSize(qMin(width(), metrics.horizontalAdvance(hint) + 2 * pad),
-                                      metrics.height() + pad));
-        box.moveCenter(QPoint(width() / 2, height() - box.height()));
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 150));
-        painter.drawRoundedRect(box, pad / 2.0, pad / 2.0);
-        painter.setPen(Qt::white);
-        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, hint);
-    }
+    if (numberShown())
+        paintNumber(painter);
+    if (hintShown_)
+        paintHint(painter);
     if (prepareDue_) {
         prepareDue_ = false;
         QMetaObject::invokeMethod(
             this, [this, shown = current_] { screens_->prepareAround(shown); },
             Qt::QueuedConnection);
     }
+}
+
+void Presentation::paintHint(QPainter& painter) {
+    painter.save();
+    QFont font = painter.font();
+    font.setPixelSize(qMax(8, height() / 40));
+    painter.setFont(font);
+    const QString hint = QString::fromUtf8(kHintText);
+    const QFontMetrics metrics(font);
+    const int pad = metrics.height() / 2;
+    QRect box(QPoint(0, 0), QSize(qMin(width(), metrics.horizontalAdvance(hint) + 2 * pad),
+                                  metrics.height() + pad));
+    box.moveCenter(QPoint(width() / 2, height() - box.height()));
+    // Above the screen's number where it would cover it: the number stays on the screen's own
+    // background.
+    if (box.intersects(numberArea()))
+        box.moveBottom(numberArea().top() - 1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 150));
+    painter.drawRoundedRect(box, pad / 2.0, pad / 2.0);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, hint);
+    painter.restore();
+}
+
+void Presentation::paintNumber(QPainter& painter) {
+    const QRect area = numberArea();
+    const qreal ratio = shown_.image.devicePixelRatio();
+    const QPoint under = (QPointF(area.center()) * ratio).toPoint();
+    const QColor background =
+        shown_.image.rect().contains(under) ? shown_.image.pixelColor(under) : QColor(Qt::white);
+    // Measured as it is painted, in 8 bits a channel.
+    QColor colour(readableOn(kNumberGrey, background).rgb());
+    if (contrastRatio(colour, background) < 4.5)
+        colour = standOutTone(background);
+    painter.save();
+    QFont font = painter.font();
+    font.setPixelSize(qMax(8, margin_ * 2 / 5));
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, numberText());
+    painter.restore();
 }
 
 void Presentation::keyPressEvent(QKeyEvent* event) {

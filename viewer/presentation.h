@@ -8,6 +8,7 @@
 #include <memory>
 
 class QKeyEvent;
+class QPainter;
 class QScreen;
 
 namespace qorlith {
@@ -24,6 +25,7 @@ class Presentation : public QWidget {
 public:
     static constexpr int kHintMs = 3000;
     static constexpr int kPointerIdleMs = 2000;
+    static constexpr int kNumberMs = 2000;
 
     // Shows `doc` full screen on `screen` from screen `first` (0: the contents) or, with `section`
     // >= 0, from that section's first screen.
@@ -38,6 +40,14 @@ public:
     enum class Blank { None, Black, White };
     Blank blank() const { return blank_; }
     bool hintShown() const { return hintShown_; }
+    // "N из M", the screen's number among all, shown for a while after each step but not on a
+    // blank screen nor on the end screen; where it is drawn, in the bottom right corner.
+    bool numberShown() const;
+    QString numberText() const;
+    QRect numberArea() const;
+    // How long the number stays; tests shorten it.
+    int numberMs() const { return numberTimer_.interval(); }
+    void setNumberMs(int ms) { numberTimer_.setInterval(ms); }
     bool pointerHidden() const;
     // The texts of the screen shown.
     QStringList texts() const;
@@ -65,7 +75,10 @@ protected:
 
 private:
     void showScreen();
+    void showNumber();
     void setBlank(Blank blank);
+    void paintHint(QPainter& painter);
+    void paintNumber(QPainter& painter);
     void pointerMoved();
 
     std::unique_ptr<ScreenPreparer> screens_;
@@ -76,10 +89,13 @@ private:
     QString typed_; // a section number being typed
     int wheel_ = 0; // wheel turn not yet stepped on
     bool hintShown_ = true;
+    bool numberShown_ = false;
+    int margin_ = 0; // of the screen's page, in the window's pixels
     bool left_ = false;
     bool prepareDue_ = false; // the neighbours are prepared once the screen is painted
     QTimer hintTimer_;
     QTimer pointerTimer_;
+    QTimer numberTimer_;
 };
 
 } // namespace qorlith

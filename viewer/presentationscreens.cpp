@@ -9,7 +9,7 @@ namespace qorlith {
 
 ScreenMaker::ScreenMaker(const DocumentModel& doc, const QString& title, QSize size, qreal ratio)
     : doc_(doc), title_(pdf::shownText(title)), size_((QSizeF(size) * ratio).toSize()),
-      ratio_(ratio),
+      ratio_(ratio), top_(pdf::screenArea(size_.width(), size_.height()).y),
       layouter_(doc_, pdf::screenStyle(size_.width(), size_.height()),
                 [this](const DocumentItem& item) -> pdf::PictureShape {
                     const int slot = item.pictureRef;
@@ -50,7 +50,7 @@ PreparedScreen ScreenMaker::make(int number) {
     for (const pdf::PageBox& box : page.boxes) {
         if (box.kind == pdf::BoxKind::ContentsEntry && box.firstLine == 0) {
             const pdf::PixelRect r = pdf::pixelRect(box.rect);
-            screen.links.append({QRect(r.x, r.y, r.width, r.height), box.index});
+            screen.links.append({QRect(r.x, r.y + top_, r.width, r.height), box.index});
         }
     }
     screen.image = QImage(size_, QImage::Format_RGB32);
@@ -72,7 +72,7 @@ PreparedScreen ScreenMaker::make(int number) {
     screen.image.setDevicePixelRatio(ratio_);
     pdf::drawScreen({screen.image.bits(), screen.image.width(), screen.image.height(),
                      screen.image.bytesPerLine()},
-                    layouter_, page, picturePixels);
+                    layouter_, page, picturePixels, top_);
     return screen;
 }
 

@@ -41,6 +41,7 @@ private:
     const QByteArray title_;
     const QSize size_; // in device pixels
     const qreal ratio_;
+    const int top_; // where the page starts on the screen, in device pixels
     pdf::PageLayouter layouter_;
     pdf::ScreenPlan plan_;
     bool planned_ = false;

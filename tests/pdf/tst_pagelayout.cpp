@@ -75,6 +75,7 @@ public:
             });
         pages = layouter_->section(0);
     }
+    const SetLine* lines(const PageBox& box) const { return layouter_->lines(box); }
     QList<Page> pages;
 
 private:
@@ -264,6 +265,58 @@ private slots:
                 }
             }
         }
+    }
+
+    // A caption stands under its picture and ends at the picture's right edge, on every page its
+    // lines reach, however the picture is shaped or scaled; its lines are wrapped to that room.
+    void captionEndsAtItsPicture_data() {
+        QTest::addColumn<Items>("items");
+        const char* const longCaption =
+            "Подпись к узкой картинке длиннее места слева от её правого края, в несколько строк";
+        QTest::newRow("landscape picture") << Items{picture(130, 60)};
+        QTest::newRow("portrait picture") << Items{picture(40, 120)};
+        QTest::newRow("picture wider than the text area") << Items{picture(400, 100)};
+        QTest::newRow("framed box") << Items{box()};
+        QTest::newRow("caption wider than the room left of the picture's edge")
+            << Items{picture(40, 120, longCaption)};
+        QTest::newRow("picture scaled down to stay with its header")
+            << Items{text("Текст"), header("Заголовок"), picture(40, 2000, longCaption)};
+        QTest::newRow("caption going on over pages")
+            << Items{picture(40, 300, lines(80).constData())};
+    }
+    void captionEndsAtItsPicture() {
+        QFETCH(Items, items);
+        const Laid laid(items);
+        const QString all = describe(laid.pages);
+        const PageStyle style = smallPage();
+        QHash<qsizetype, Rect> pictures;
+        int captions = 0;
+        for (const Page& page : laid.pages) {
+            for (const PageBox& box : page.boxes) {
+                if (box.kind == BoxKind::Picture)
+                    pictures[box.index] = box.rect;
+                if (box.kind != BoxKind::Caption)
+                    continue;
+                ++captions;
+                QVERIFY2(pictures.contains(box.index), qPrintable(all));
+                const Rect& under = pictures[box.index];
+                QVERIFY2(qAbs(box.rect.x - style.margin) < kEpsilon &&
+                             qAbs(box.rect.right() - under.right()) < kEpsilon,
+                         qPrintable(all));
+                const SetLine* line = laid.lines(box);
+                for (int k = box.firstLine; k < box.endLine; ++k, ++line) {
+                    const QString at = QStringLiteral("line %1 from %2 to %3, picture to %4\n")
+                                           .arg(k)
+                                           .arg(box.rect.x + line->x)
+                                           .arg(box.rect.x + line->x + line->width)
+                                           .arg(under.right());
+                    QVERIFY2(line->x >= -kEpsilon &&
+                                 qAbs(line->x + line->width - box.rect.width) < 0.01,
+                             qPrintable(at + all));
+                }
+            }
+        }
+        QVERIFY2(captions > 0 && pictures.size() == 1, qPrintable(all));
     }
 
     // Each entry whole on one contents page, in order, the pages following on.

@@ -308,6 +308,44 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
+    // A caption stands under its picture, ending at the picture's right edge, as the page shows
+    // it.
+    void captionEndsAtItsPicture_data() {
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("portrait") << QSize(150, 400);
+        QTest::newRow("landscape") << QSize(300, 200);
+        QTest::newRow("wider than the page") << QSize(2400, 600);
+    }
+    void captionEndsAtItsPicture() {
+        QFETCH(QSize, pixels);
+        const DocumentModel doc =
+            makeDoc({{cp("Фото"), {{ikPicture, cp("Подпись к фото"), 0}}}},
+                    {picture(makeJpeg(pixels.width(), pixels.height(), Qt::red))});
+        const QString out = dir_.filePath(QStringLiteral("caption.pdf"));
+        QCOMPARE(pdf::exportPdf(doc, QStringLiteral("c"), out).status, pdf::ExportStatus::Ok);
+        QCOMPARE(qpdfProblems(out), QString());
+        const QImage page = renderPage(out, 2, 100);
+        QVERIFY(!page.isNull());
+        QRect shown, caption;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    shown |= QRect(x, y, 1, 1);
+                else if (c.blue() - c.red() > 100 && c.blue() - c.green() > 100)
+                    caption |= QRect(x, y, 1, 1);
+            }
+        const QString found = QStringLiteral("picture %1 to %2, caption %3 to %4 from %5")
+                                  .arg(shown.left())
+                                  .arg(shown.right())
+                                  .arg(caption.left())
+                                  .arg(caption.right())
+                                  .arg(caption.top());
+        QVERIFY2(!shown.isEmpty() && !caption.isEmpty() && caption.top() > shown.bottom(),
+                 qPrintable(found));
+        QVERIFY2(qAbs(caption.right() - shown.right()) <= 3, qPrintable(found));
+    }
+
     // Adobe CMYK data is stored inverted; a reader must show the picture red, not nearly black.
     void cmykPictureKeepsItsColours() {
         const DocumentModel doc = makeDoc({{cp("CMYK"), {{ikPicture, cp("красный"), 0}}}},

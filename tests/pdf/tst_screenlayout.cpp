@@ -265,6 +265,75 @@ private slots:
         }
     }
 
+    // A section's further screens start with its title followed by " (продолжение)", at the
+    // same place as on its first screen; the PDF's further pages do not repeat it.
+    void continuedTitle_data() {
+        QTest::addColumn<PageStyle>("style");
+        QTest::addColumn<Items>("items");
+        const QList<std::pair<const char*, Items>> cases = {
+            {"long text", {text(lines(150))}},
+            {"pictures", {picture(800, 600), picture(600, 800), picture(640, 480)}},
+            {"headers and texts",
+             {header(QStringLiteral("Один")), text(lines(30)), header(QStringLiteral("Два")),
+              text(lines(30))}},
+        };
+        for (const auto& [styleName, style] : styles())
+            for (const auto& [name, items] : cases)
+                QTest::addRow("%s, %s", styleName, name) << style << items;
+    }
+    void continuedTitle() {
+        QFETCH(PageStyle, style);
+        QFETCH(Items, items);
+        const Doc doc({{text(QStringLiteral("Другой раздел"))}, items});
+        PageLayouter layouter(doc.doc, style, doc.pictures());
+        const QList<Page> pages = layouter.section(1);
+        const QString all = describe(pages);
+        QVERIFY2(pages.size() >= 2, qPrintable(all));
+        const bool screen = style.unitsPerPixel > 1;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const PageBox& first = pages[p].boxes.value(0);
+            const bool titled = first.kind == BoxKind::SectionTitle;
+            QVERIFY2(titled == (p == 0 || screen), qPrintable(all));
+            if (!titled)
+                continue;
+            QCOMPARE(first.index, 1);
+            QCOMPARE(first.rect.y, style.top());
+            QCOMPARE(pageTexts(layouter, pages[p]).value(0),
+                     p == 0 ? QStringLiteral("Раздел 2")
+                            : QStringLiteral("Раздел 2 (продолжение)"));
+        }
+        checkRules(layouter, pages, items);
+    }
+
+    // Sizes follow a screen's height, but a screen narrower than 4:3 is sized as a 4:3 screen of
+    // its width: a portrait screen's text is not set for its whole height.
+    void sizesFollowTheScreensShape_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("sizedAs");
+        QTest::newRow("portrait") << QSize(1080, 1920) << QSize(1080, 810);
+        QTest::newRow("portrait, 4:3") << QSize(768, 1024) << QSize(1366, 576);
+        QTest::newRow("5:4") << QSize(1280, 1024) << QSize(1280, 960);
+        QTest::newRow("16:10") << QSize(1920, 1200) << QSize(2560, 1200);
+        QTest::newRow("21:9") << QSize(2560, 1080) << QSize(1920, 1080);
+    }
+    void sizesFollowTheScreensShape() {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, sizedAs);
+        const PageStyle a = screenStyle(screen.width(), screen.height());
+        const PageStyle b = screenStyle(sizedAs.width(), sizedAs.height());
+        const QList<std::pair<double, double>> sizes = {
+            {a.margin, b.margin},
+            {a.gap, b.gap},
+            {a.documentTitle.size, b.documentTitle.size},
+            {a.contentsEntry.size, b.contentsEntry.size},
+            {a.sectionTitle.size, b.sectionTitle.size},
+            {a.header.size, b.header.size},
+            {a.text.size, b.text.size},
+            {a.caption.size, b.caption.size}};
+        for (const auto& [x, y] : sizes)
+            QVERIFY2(qAbs(x - y) < kEpsilon, qPrintable(QStringLiteral("%1 != %2").arg(x).arg(y)));
+    }
+
     // The screens of a document: the contents, then each section from a new screen.
     void screenPlan() {
         QList<Items> sections;

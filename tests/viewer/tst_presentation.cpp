@@ -1,5 +1,6 @@
 // The full-screen presentation: the "Вид" menu that starts it, the keys, clicks and wheel turns
 // that step it, leaving it, the screens prepared ahead and what screen readers are told.
+#include "contrast.h"
 #include "cp1251.h"
 #include "presentation.h"
 #include "viewer.h"
@@ -71,6 +72,40 @@ const QHash<QString, KeySpec>& keySpecs() {
         {"Shift+ц", {0x0426, QStringLiteral("Ц"), 25}},
     };
     return specs;
+}
+
+// Where `image` is not white: the box around its ink.
+QRect inkOf(const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qMin(qRed(image.pixel(x, y)),
+                     qMin(qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y)))) < 200)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// The box around the pixels of `wanted` colour: within `tolerance` in each channel.
+QRect areaOf(const QImage& image, QColor wanted, int tolerance) {
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - wanted.red()) <= tolerance &&
+                qAbs(c.green() - wanted.green()) <= tolerance &&
+                qAbs(c.blue() - wanted.blue()) <= tolerance)
+                area |= QRect(x, y, 1, 1);
+        }
+    return area;
+}
+
+// Whether every pixel of `area` has one colour.
+bool plain(const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != image.pixel(area.topLeft()))
+                return false;
+    return true;
 }
 
 void sendKey(QWidget* target, const KeySpec& spec) {
@@ -295,6 +330,217 @@ private slots:
         else if (show->current() == screenNamed("s2"))
             QCOMPARE(show->texts(),
                      (QStringList{QStringLiteral("Третий"), QStringLiteral("Подпись")}));
+        show->leave();
+    }
+
+    // The wheel steps once for each notch's worth of turning (120), however the turn comes: a
+    // high-resolution wheel's eighths of a notch add up, and turns back take off what was turned.
+    void wheel_data() {
+        QTest::addColumn<QList<int>>("deltas"); // each event's turn; negative towards the user
+        QTest::addColumn<int>("steps");
+        QTest::newRow("a notch towards the user") << QList<int>{-120} << 1;
+        QTest::newRow("a notch away") << QList<int>{120} << -1;
+        QTest::newRow("two notches at once") << QList<int>{-240} << 2;
+        QTest::newRow("seven eighths of a notch") << QList<int>(7, -15) << 0;
+        QTest::newRow("eight eighths of a notch") << QList<int>(8, -15) << 1;
+        QTest::newRow("sixteen eighths of a notch") << QList<int>(16, -15) << 2;
+        QTest::newRow("eight eighths away") << QList<int>(8, 15) << -1;
+        QTest::newRow("halves to and fro") << QList<int>{-60, 60, -60} << 0;
+        QTest::newRow("two halves") << QList<int>{-60, -60} << 1;
+        QTest::newRow("a notch and a half, then the rest") << QList<int>{-180, -60} << 2;
+    }
+    void wheel() {
+        QFETCH(QList<int>, deltas);
+        QFETCH(int, steps);
+        open(sampleSections());
+        Presentation* show = start();
+        QVERIFY(show);
+        const int from = screenNamed("s0+1");
+        QVERIFY(from + 2 <= show->count());
+        show->goTo(from);
+        for (const int delta : deltas)
+            sendWheel(show, QPointF(show->width() / 2.0, show->height() / 2.0), delta);
+        QCOMPARE(show->current(), from + steps);
+        show->leave();
+    }
+
+    // Each step shows "N из M" for a while, N and M counted through the whole document, the
+    // contents included, whichever screen the presentation started from; a black or a white
+    // screen and the end screen show none. `shown`: the screen whose number shows, empty for none.
+    void screenNumber_data() {
+        QTest::addColumn<bool>("fromSection"); // Shift+F5 with the third section in front
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("start") << false << QStringList{} << "contents";
+        QTest::newRow("start from a section") << true << QStringList{} << "s2";
+        QTest::newRow("a step") << false << QStringList{"Right"} << "s0";
+        QTest::newRow("a step back from a section's start") << true << QStringList{"Left"} << "s1";
+        QTest::newRow("a black screen") << false << QStringList{"B"} << "";
+        QTest::newRow("a white screen") << true << QStringList{"W"} << "";
+        QTest::newRow("black, then back") << false << QStringList{"B", "B"} << "contents";
+        QTest::newRow("a step brings the blanked screen back")
+            << false << QStringList{"Right", "W", "Right"} << "s0";
+        QTest::newRow("the last screen") << false << QStringList{"End"} << "last";
+        QTest::newRow("the end screen") << false << QStringList{"End", "Right"} << "";
+    }
+    void screenNumber() {
+        QFETCH(bool, fromSection);
+        QFETCH(QStringList, actions);
+        QFETCH(QString, shown);
+        open(sampleSections());
+        if (fromSection) {
+            click(labelsOf(frmArticles).at(2));
+            settle();
+        }
+        Presentation* show = start(fromSection);
+        QVERIFY(show);
+        QCOMPARE(show->numberMs(), Presentation::kNumberMs);
+        for (const QString& action : actions)
+            sendKey(show, keySpecs()[action]);
+        QCOMPARE(show->numberShown(), !shown.isEmpty());
+        const QImage grabbed = show->grab().toImage();
+        if (shown.isEmpty()) {
+            QVERIFY(plain(grabbed, show->numberArea()));
+        } else {
+            QCOMPARE(show->current(), screenNamed(shown));
+            QCOMPARE(show->numberText(),
+                     QStringLiteral("%1 из %2").arg(screenNamed(shown) + 1).arg(show->count()));
+            QVERIFY(!plain(grabbed, show->numberArea()));
+        }
+        show->leave();
+    }
+
+    // The number stands in the bottom right corner, under anything the screen shows and readable
+    // on it (4.5 : 1 as painted), and goes when its time is up.
+    void screenNumberPainted() {
+        open(sampleSections());
+        Presentation* show = start();
+        show->goTo(screenNamed("s0")); // lines of text down to the screen's bottom
+        QImage with, without;
+        for (int tries = 0; tries < 2; ++tries) {
+            const bool hint = show->hintShown(); // it may go meanwhile: then once more
+            show->setNumberMs(50);
+            show->step(1);
+            QVERIFY(show->numberShown());
+            with = show->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QTRY_VERIFY(!show->numberShown());
+            without = show->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (show->hintShown() == hint)
+                break;
+        }
+        QRect changed;
+        QRgb darkest = qRgb(255, 255, 255);
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y))
+                    continue;
+                changed |= QRect(x, y, 1, 1);
+                if (qGray(with.pixel(x, y)) < qGray(darkest))
+                    darkest = with.pixel(x, y);
+            }
+        const QRect area = show->numberArea();
+        QVERIFY(!changed.isEmpty());
+        QVERIFY2(area.contains(changed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(changed.x())
+                                                        .arg(changed.y())
+                                                        .arg(changed.width())
+                                                        .arg(changed.height())));
+        QVERIFY(changed.left() > show->width() / 2 && changed.top() > show->height() * 3 / 4);
+        // Nothing of the screen lies under it.
+        QVERIFY(plain(without, area));
+        const QColor background = without.pixelColor(area.topLeft());
+        const double contrast = contrastRatio(QColor(darkest), background);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        // Below all the screen's own ink.
+        const QImage screen = without.copy(0, 0, without.width(), area.top());
+        QVERIFY(inkOf(without) == inkOf(screen));
+        show->leave();
+    }
+
+    // A section continued on a further screen repeats its title there, marked as continued.
+    void continuedTitle() {
+        open(sampleSections());
+        Presentation* show = start();
+        show->goTo(screenNamed("s0"));
+        QCOMPARE(show->texts().value(0), QStringLiteral("Первый"));
+        for (int k = 1; screenNamed("s0") + k < screenNamed("s1"); ++k) {
+            show->goTo(screenNamed("s0") + k);
+            QCOMPARE(show->texts().value(0), QStringLiteral("Первый (продолжение)"));
+        }
+        show->goTo(screenNamed("s1"));
+        QCOMPARE(show->texts().value(0), QStringLiteral("Второй"));
+        show->leave();
+    }
+
+    // On a screen narrower than 16:9 the page is a 16:9 area across the screen's width, centred
+    // vertically; what it shows starts at the same place on every screen, so nothing jumps.
+    void screenArea_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("areaHeight");
+        QTest::newRow("16:9") << QSize(1920, 1080) << 1080;
+        QTest::newRow("wider than 16:9") << QSize(2560, 1080) << 1080;
+        QTest::newRow("5:4") << QSize(1280, 1024) << 720;
+        QTest::newRow("4:3") << QSize(1024, 768) << 576;
+        QTest::newRow("portrait") << QSize(1080, 1920) << 608;
+    }
+    void screenArea() {
+        QFETCH(QSize, size);
+        QFETCH(int, areaHeight);
+        fillModel(sampleSections(), {makeJpeg(320, 240, Qt::darkGreen)});
+        const DocumentModel doc = Document;
+        ScreenPreparer screens(doc, QStringLiteral("show"), size);
+        const pdf::ScreenPlan& plan = screens.plan();
+        const int top = (size.height() - areaHeight) / 2;
+        const int margin = int(pdf::screenStyle(size.width(), size.height()).margin);
+        QList<int> titleTops; // of the first section's screens
+        for (int n = 0; n < plan.count(); ++n) {
+            const PreparedScreen screen = screens.show(n);
+            const QRect ink = inkOf(screen.image);
+            const QString where = QStringLiteral("screen %1: ink from %2 to %3")
+                                      .arg(n)
+                                      .arg(ink.top())
+                                      .arg(ink.bottom());
+            QVERIFY2(ink.top() >= top + margin - 1 && ink.top() <= top + margin * 2 &&
+                         ink.bottom() <= top + areaHeight - margin + 1,
+                     qPrintable(where));
+            if (plan.source(n).section == 0)
+                titleTops.append(ink.top());
+        }
+        QVERIFY(titleTops.size() >= 2);
+        QCOMPARE(std::count(titleTops.cbegin(), titleTops.cend(), titleTops[0]), titleTops.size());
+    }
+
+    // A caption stands under its picture, ending at the picture's right edge.
+    void captionUnderPicture_data() {
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("portrait") << QSize(120, 360);
+        QTest::newRow("landscape") << QSize(400, 300);
+        QTest::newRow("panorama") << QSize(1600, 200);
+    }
+    void captionUnderPicture() {
+        QFETCH(QSize, pixels);
+        open({{toCp1251(QStringLiteral("Фото")), {item(ikPicture, QStringLiteral("Подпись"), 0)}}},
+             {makeJpeg(pixels.width(), pixels.height(), Qt::red)});
+        Presentation* show = start();
+        show->goTo(screenNamed("s0"));
+        const QImage shown = show->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect picture = areaOf(shown, Qt::red, 60);
+        // The caption's ink: blue on white, its edges lighter blue.
+        QRect caption;
+        for (int y = picture.bottom() + 1; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.blue() - c.red() > 100 && c.blue() - c.green() > 100)
+                    caption |= QRect(x, y, 1, 1);
+            }
+        const QString found = QStringLiteral("picture %1 to %2, caption %3 to %4")
+                                  .arg(picture.left())
+                                  .arg(picture.right())
+                                  .arg(caption.left())
+                                  .arg(caption.right());
+        QVERIFY2(!picture.isEmpty() && !caption.isEmpty(), qPrintable(found));
+        QVERIFY2(qAbs(caption.right() - picture.right()) <= 3 && caption.left() > picture.left(),
+                 qPrintable(found));
         show->leave();
     }
 
