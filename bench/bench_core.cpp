@@ -8,11 +8,11 @@
 // Usage: qorlith_bench [FOLDER]   (the ~512 MB document is made in a temporary folder there)
 //        qorlith_bench --fit       (the fitting figure only)
 //        qorlith_bench --history [FOLDER]  (the undo history's figure only)
-#include "benchdoc.h"
-#include "coreUnit.h"
-#include "editHistory.h"
-#include "fittedpicture.h"
-#include "util.h"
+#include "bench/benchdoc.h"
+#include "core/coreUnit.h"
+#include "core/editHistory.h"
+#include "ui/fittedpicture.h"
+#include "ui/util.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -11,11 +11,11 @@
 //     the same header alone, and vs that header and a plain pass over the bytes for 0xFF;
 //   decoding a picture just within it, fitted to the window, vs that refusal, for scale.
 // Usage: qorlith_bench_picture
-#include "benchdoc.h"
-#include "picture.h"
-#include "picturedecode.h"
-#include "scriptedjpeg.h"
-#include "zoompicture.h"
+#include "bench/benchdoc.h"
+#include "core/picture.h"
+#include "tests/support/scriptedjpeg.h"
+#include "ui/picturedecode.h"
+#include "viewer/picture/zoompicture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,11 +8,11 @@
 //                                                 vs measuring each of its texts once with Pango
 //                                                    in the same styles.
 // Usage: qorlith_bench_present
-#include "benchdoc.h"
-#include "coreUnit.h"
-#include "cp1251.h"
-#include "fittedpicture.h"
-#include "presentation.h"
+#include "bench/benchdoc.h"
+#include "core/coreUnit.h"
+#include "core/cp1251.h"
+#include "ui/fittedpicture.h"
+#include "viewer/presentation/presentation.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,14 +47,14 @@ DocumentModel pictureDocument(const QByteArray& jpeg) {
 
 // The size the picture of the first section is shown at.
 QSize shownSize(const DocumentModel& doc) {
-    pdf::PageLayouter layouter(doc, pdf::screenStyle(kScreen.width(), kScreen.height()),
-                               [&](const DocumentItem& item) -> pdf::PictureShape {
-                                   const Picture& p = doc.Pictures[item.pictureRef];
-                                   return {item.pictureRef, p.width(), p.height()};
-                               });
-    for (const pdf::PageBox& box : layouter.section(0).value(0).boxes) {
-        if (box.kind == pdf::BoxKind::Picture) {
-            const pdf::PixelRect r = pdf::pixelRect(box.rect);
+    layout::PageLayouter layouter(doc, layout::screenStyle(kScreen.width(), kScreen.height()),
+                                  [&](const DocumentItem& item) -> layout::PictureShape {
+                                      const Picture& p = doc.Pictures[item.pictureRef];
+                                      return {item.pictureRef, p.width(), p.height()};
+                                  });
+    for (const layout::PageBox& box : layouter.section(0).value(0).boxes) {
+        if (box.kind == layout::BoxKind::Picture) {
+            const layout::PixelRect r = layout::pixelRect(box.rect);
             return {r.width, r.height};
         }
     }
@@ -131,7 +131,7 @@ bool prepareFigures(const DocumentModel& doc) {
 // layout must do.
 class TextMeasure {
 public:
-    explicit TextMeasure(const pdf::PageStyle& style) {
+    explicit TextMeasure(const layout::PageStyle& style) {
         fontMap_ = pango_cairo_font_map_new();
         context_ = pango_font_map_create_context(fontMap_);
         pango_context_set_round_glyph_positions(context_, FALSE);
@@ -140,7 +140,7 @@ public:
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         pango_cairo_context_set_font_options(context_, options);
         cairo_font_options_destroy(options);
-        for (const pdf::FontStyle* font :
+        for (const layout::FontStyle* font :
              {&style.documentTitle, &style.contentsEntry, &style.sectionTitle, &style.header,
               &style.text, &style.caption}) {
             PangoLayout* l = pango_layout_new(context_);
@@ -181,23 +181,24 @@ bool layoutFigures() {
     makeDocument(qint64(100) << 20);
     const DocumentModel doc = Document;
     Document = DocumentModel();
-    const pdf::PageStyle style = pdf::screenStyle(kScreen.width(), kScreen.height());
+    const layout::PageStyle style = layout::screenStyle(kScreen.width(), kScreen.height());
     // The texts as UTF-8, with their styles.
     std::vector<std::pair<int, QByteArray>> texts{{0, QByteArray("big")}};
     for (qsizetype s = 0; s < doc.SectionTitles.size(); ++s) {
-        const QByteArray title = pdf::shownText(fromCp1251(doc.SectionTitles[s]));
+        const QByteArray title = layout::shownText(fromCp1251(doc.SectionTitles[s]));
         texts.push_back({1, title});
         texts.push_back({2, title});
         for (const DocumentItem& item : doc.SectionItems[s]) {
             const int kind = item.kind == ikHeader ? 3 : item.kind == ikText ? 4 : 5;
-            texts.push_back({kind, pdf::shownText(fromCp1251(item.caption))});
+            texts.push_back({kind, layout::shownText(fromCp1251(item.caption))});
         }
     }
     TextMeasure measure(style);
-    pdf::PageLayouter layouter(doc, style, [&](const DocumentItem& item) -> pdf::PictureShape {
-        const Picture& p = doc.Pictures[item.pictureRef];
-        return {item.pictureRef, p.width(), p.height()};
-    });
+    layout::PageLayouter layouter(doc, style,
+                                  [&](const DocumentItem& item) -> layout::PictureShape {
+                                      const Picture& p = doc.Pictures[item.pictureRef];
+                                      return {item.pictureRef, p.width(), p.height()};
+                                  });
     int screens = 0;
     const BestTimes times = bestOfAlternating(
         kLayoutRounds,
@@ -208,7 +209,7 @@ bool layoutFigures() {
             return sum > 0;
         },
         [&] {
-            const pdf::ScreenPlan plan(layouter, "big");
+            const layout::ScreenPlan plan(layouter, "big");
             screens = plan.count();
             return plan.sections() == doc.SectionTitles.size();
         });

@@ -1,6 +1,6 @@
-#include "benchdoc.h"
+#include "bench/benchdoc.h"
 
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QDir>
 #include <QFile>

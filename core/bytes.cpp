@@ -1,8 +1,9 @@
-#include "bytes.h"
+#include "core/bytes.h"
+#include "core/savefile.h"
 
-#include "fileidentity.h"
-#include "readrange.h"
-#include "runaside.h"
+#include "core/runaside.h"
+#include "fileio/fileidentity.h"
+#include "fileio/readrange.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Saving a file so that it stays the same file: normally a new file renamed over the old one, and
 // the old file written in place where a rename would change what it is. Before an in-place write
 // the old content is copied to a backup, which puts it back when the write fails.
-#include "bytes.h"
-#include "processlock.h"
+#include "core/savefile.h"
+#include "fileio/processlock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -464,8 +464,8 @@ void setFileCallsForTesting(const FileCallsForTesting* calls) {
     g_calls = calls ? *calls : FileCallsForTesting{};
 }
 
-bool writeFileAtomically(const QString& path, const std::vector<QByteArrayView>& chunks,
-                         QString* error, QString* keptBackup) {
+bool replaceFileContent(const QString& path, const std::vector<QByteArrayView>& chunks,
+                        QString* error, QString* keptBackup) {
     QString why;
     if (keptBackup)
         keptBackup->clear();

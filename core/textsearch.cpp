@@ -1,6 +1,6 @@
-#include "textsearch.h"
+#include "core/textsearch.h"
 
-#include "cp1251.h"
+#include "core/cp1251.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 // The document's texts are folded once into one byte string (one byte per character shown, the
 // pieces separated by a byte no folded text or query holds), and a query is found in it with
 // memmem, so no match ever spans two pieces.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QByteArrayView>
 #include <QStringView>

@@ -1,10 +1,11 @@
 // File commands of the main window: New, Open, Save, Save As, Preview and the save prompt on
 // closing.
-#include "frmDesignUnit.h"
+#include "designer/frmDesignUnit.h"
 
-#include "interaction.h"
-#include "recentdocuments.h"
-#include "startfolders.h"
+#include "ui/interaction.h"
+#include "ui/previewcopy.h"
+#include "ui/recentdocuments.h"
+#include "ui/startfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

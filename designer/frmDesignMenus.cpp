@@ -1,6 +1,6 @@
 // The context menus of the section list and the item list: each list's toolbar commands, named
 // after what they act on and enabled as the commands would run, then Undo and Redo.
-#include "frmDesignUnit.h"
+#include "designer/frmDesignUnit.h"
 
 #include <QListWidget>
 #include <QMenu>

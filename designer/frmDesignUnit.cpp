@@ -1,12 +1,12 @@
-#include "frmDesignUnit.h"
+#include "designer/frmDesignUnit.h"
 
-#include "app.h"
-#include "designIcons.h"
-#include "frmTextDialogUnit.h"
-#include "interaction.h"
-#include "itemlist.h"
-#include "recentdocuments.h"
-#include "util.h"
+#include "designer/designIcons.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
+#include "designer/itemlist.h"
+#include "ui/app.h"
+#include "ui/interaction.h"
+#include "ui/recentdocuments.h"
+#include "ui/util.h"
 
 #include <QApplication>
 #include <QCloseEvent>

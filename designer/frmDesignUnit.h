@@ -1,9 +1,9 @@
 #pragma once
 // The designer's main window: the section list on the left, the items of the current section on
 // the right, three toolbars, and the window title that carries the document's modified mark.
-#include "coreUnit.h"
-#include "editHistory.h"
-#include "recentdocuments.h"
+#include "core/coreUnit.h"
+#include "core/editHistory.h"
+#include "ui/recentdocuments.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,7 +1,7 @@
 // Writes the fuzzer's seed corpus: small real documents saved by the document writer, holding the
 // kinds of content a reader meets (texts of every byte, line breaks, odd kinds, released slots,
 // empty and non-empty pictures of each JPEG flavour).
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QDir>
 #include <turbojpeg.h>

@@ -3,7 +3,7 @@
 // per picture of the picture corpus (shown in two sections, so the PDF stores it once), one with
 // all of them, captions of every byte value, a text running over pages, thousands of tiny sections,
 // and pictures too wide, too tall or unreadable for a page.
-#include "documentbytes.h"
+#include "tests/support/documentbytes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // A data folder holding a real template.jpg, alive for a whole fuzzing run, so that documents
 // with pictures get their headers read as a load would.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "huffmanjpeg.h"
+#include "pdf/huffmanjpeg.h"
 
-#include "jpegerrors.h"
+#include "jpeg/jpegerrors.h"
 
 #include <jerror.h>
 

@@ -1,10 +1,10 @@
-#include "pdfexport.h"
+#include "pdf/pdfexport.h"
 
-#include "pdffinish.h"
-#include "pdfrender.h"
-#include "runaside.h"
+#include "core/runaside.h"
+#include "core/savefile.h"
+#include "pdf/pdffinish.h"
+#include "pdf/pdfrender.h"
 
-#include <QFileInfo>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -169,10 +169,6 @@ Drawn drawParts(const DocumentModel& doc, const QString& title, int parts, Meter
 }
 
 } // namespace
-
-QString documentName(const QString& documentPath) {
-    return QFileInfo(documentPath).completeBaseName();
-}
 
 ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QString& outputPath,
                        const ProgressFn& progress, int parts) {

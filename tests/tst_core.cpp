@@ -1,12 +1,12 @@
 // The document model, the file format and the picture type.
-#include "bytes.h"
-#include "coreUnit.h"
-#include "cp1251.h"
-#include "documentbytes.h"
-#include "fittedpicture.h"
-#include "jpegerrors.h"
-#include "jpegfixtures.h"
-#include "testfiles.h"
+#include "core/bytes.h"
+#include "core/coreUnit.h"
+#include "core/cp1251.h"
+#include "jpeg/jpegerrors.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/testfiles.h"
+#include "ui/fittedpicture.h"
 
 #include <QFile>
 #include <QImage>

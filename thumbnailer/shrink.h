@@ -1,8 +1,8 @@
 #pragma once
 // Shrinking a picture to its thumbnail as the decoder hands over its rows.
-#include "jpegdecode.h"
-#include "orientation.h"
-#include "thumbnail.h"
+#include "jpeg/jpegdecode.h"
+#include "jpeg/orientation.h"
+#include "thumbnailer/thumbnail.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "thumbnail.h"
+#include "thumbnailer/thumbnail.h"
 
-#include "docformat.h"
-#include "fileidentity.h"
-#include "jpegdecode.h"
-#include "orientation.h"
-#include "readrange.h"
-#include "shrink.h"
+#include "fileio/fileidentity.h"
+#include "fileio/readrange.h"
+#include "format/docformat.h"
+#include "jpeg/jpegdecode.h"
+#include "jpeg/orientation.h"
+#include "thumbnailer/shrink.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "fittedpicture.h"
+#include "ui/fittedpicture.h"
 
-#include "upright.h"
-#include "util.h"
+#include "ui/upright.h"
+#include "ui/util.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "util.h"
+#include "ui/util.h"
 
-#include "cp1251.h"
+#include "core/cp1251.h"
 
 #include <QTextDocument>
 

@@ -1,23 +1,23 @@
-#include "frmMainUnit.h"
+#include "viewer/frmMainUnit.h"
 
-#include "accessibility.h"
-#include "app.h"
-#include "coreUnit.h"
-#include "filedrop.h"
-#include "findbar.h"
-#include "fittedpicture.h"
-#include "frmArticlesUnit.h"
-#include "frmPageUnit.h"
-#include "frmPictureViewUnit.h"
-#include "interaction.h"
-#include "pagewidgets.h"
-#include "pdfExportRunner.h"
-#include "pdfexport.h"
-#include "physicalkeys.h"
-#include "presentation.h"
-#include "recentdocuments.h"
-#include "startfolders.h"
-#include "util.h"
+#include "core/coreUnit.h"
+#include "layout/pagelayout.h"
+#include "ui/app.h"
+#include "ui/filedrop.h"
+#include "ui/fittedpicture.h"
+#include "ui/interaction.h"
+#include "ui/recentdocuments.h"
+#include "ui/startfolders.h"
+#include "ui/util.h"
+#include "viewer/export/pdfExportRunner.h"
+#include "viewer/find/findbar.h"
+#include "viewer/pages/accessibility.h"
+#include "viewer/pages/frmArticlesUnit.h"
+#include "viewer/pages/frmPageUnit.h"
+#include "viewer/pages/pagewidgets.h"
+#include "viewer/physicalkeys.h"
+#include "viewer/picture/frmPictureViewUnit.h"
+#include "viewer/presentation/presentation.h"
 
 #include <QActionGroup>
 #include <QDropEvent>
@@ -518,8 +518,9 @@ void TfrmMain::startPresentation(bool fromCurrentSection) {
                                                             : nullptr)
             section = page->SectionIndex;
     }
-    presentation_ = new qorlith::Presentation(
-        Document, qorlith::pdf::documentName(CurrentDocumentPath), presentationScreen(), section);
+    presentation_ =
+        new qorlith::Presentation(Document, qorlith::layout::documentName(CurrentDocumentPath),
+                                  presentationScreen(), section);
     connect(presentation_, &qorlith::Presentation::finished, this,
             [this](qsizetype s) { presentationEnded(s); });
     presentation_->showFullScreen();

@@ -1,6 +1,6 @@
 #pragma once
 // The viewer's main window: a menu, the strip of tabs and the MDI area holding one page per tab.
-#include "picture.h"
+#include "core/picture.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
-#include "dialogframe.h"
+#include "designer/dialogs/dialogframe.h"
 
-#include "util.h"
+#include "ui/util.h"
 
 #include <QDialog>
 #include <QGuiApplication>

@@ -1,14 +1,14 @@
-#include "frmPictureUnit.h"
+#include "designer/dialogs/frmPictureUnit.h"
 
-#include "cp1251.h"
-#include "dialogframe.h"
-#include "filedrop.h"
-#include "fittedpicture.h"
-#include "interaction.h"
-#include "pictureexport.h"
-#include "startfolders.h"
-#include "textprompt.h"
-#include "util.h"
+#include "core/cp1251.h"
+#include "designer/dialogs/dialogframe.h"
+#include "ui/filedrop.h"
+#include "ui/fittedpicture.h"
+#include "ui/interaction.h"
+#include "ui/pictureexport.h"
+#include "ui/startfolders.h"
+#include "ui/textprompt.h"
+#include "ui/util.h"
 
 #include <QFrame>
 #include <QLabel>

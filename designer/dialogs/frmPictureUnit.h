@@ -1,7 +1,7 @@
 #pragma once
 // The picture dialog: loads a JPEG file into a preview, takes the picture's caption, refuses OK
 // until it has both, and exports the shown picture to a JPEG file.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QDialog>
 #include <optional>

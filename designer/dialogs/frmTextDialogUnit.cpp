@@ -1,8 +1,8 @@
-#include "frmTextDialogUnit.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
 
-#include "cp1251.h"
-#include "dialogframe.h"
-#include "util.h"
+#include "core/cp1251.h"
+#include "designer/dialogs/dialogframe.h"
+#include "ui/util.h"
 
 #include <QFrame>
 #include <QInputMethodEvent>

@@ -1,15 +1,15 @@
 // The designer's text and picture dialogs, driven headless; every file dialog and message box is
 // answered by a ScriptedInteraction.
-#include "app.h"
-#include "cp1251.h"
-#include "decodedgrab.h"
-#include "fittedpicture.h"
-#include "frmPictureUnit.h"
-#include "frmTextDialogUnit.h"
-#include "jpegfixtures.h"
-#include "scriptedinteraction.h"
-#include "testfiles.h"
-#include "util.h"
+#include "core/cp1251.h"
+#include "designer/dialogs/frmPictureUnit.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
+#include "tests/support/decodedgrab.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/scriptedinteraction.h"
+#include "tests/support/testfiles.h"
+#include "ui/app.h"
+#include "ui/fittedpicture.h"
+#include "ui/util.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "renderchecks.h"
+#include "tests/rendering/renderchecks.h"
 
-#include "focusring.h"
+#include "ui/focusring.h"
 
 #include <QAbstractButton>
 #include <QFontInfo>

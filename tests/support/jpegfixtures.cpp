@@ -1,8 +1,8 @@
-#include "jpegfixtures.h"
+#include "tests/support/jpegfixtures.h"
 
-#include "jpegerrors.h"
-#include "picture.h"
-#include "scriptedjpeg.h"
+#include "core/picture.h"
+#include "jpeg/jpegerrors.h"
+#include "tests/support/scriptedjpeg.h"
 
 #include <QTest>
 #include <turbojpeg.h>

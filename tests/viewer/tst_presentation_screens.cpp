@@ -1,7 +1,7 @@
 // The screen a presentation goes to when there are two: a laptop's and a projector beside it.
-#include "presentation.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/viewer/viewerfixture.h"
+#include "viewer/presentation/presentation.h"
+#include "viewer/viewer.h"
 
 #include <QMenu>
 #include <QScreen>

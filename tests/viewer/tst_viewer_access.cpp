@@ -1,9 +1,9 @@
 // The viewer without a mouse: what its controls tell assistive technology, and its keys.
-#include "accessibility.h"
-#include "app.h"
-#include "cp1251.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "viewer/pages/accessibility.h"
+#include "viewer/viewer.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

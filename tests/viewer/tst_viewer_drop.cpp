@@ -1,7 +1,7 @@
 // A document dropped onto the viewer's window opens as File → Open does; other drops are refused.
-#include "app.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "viewer/viewer.h"
 
 #include <QMimeData>
 #include <QUrl>

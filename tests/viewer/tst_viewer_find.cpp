@@ -1,10 +1,10 @@
 // The find bar: its menu entry and keys, stepping through the matches across tabs, what it shows
 // and what a screen reader hears.
-#include "contrast.h"
-#include "cp1251.h"
-#include "findbar.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/contrast.h"
+#include "viewer/find/findbar.h"
+#include "viewer/viewer.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The viewer's start-up, its main window, the File menu and the tab strip.
-#include "app.h"
-#include "recentdocuments.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "ui/recentdocuments.h"
+#include "viewer/viewer.h"
 
 #include <QMdiArea>
 #include <QMenu>

@@ -1,10 +1,10 @@
 // The viewer's menus from the keyboard: one letter per entry, Alt and a menu's letter under the
 // Russian and under a Latin layout, F10; accessible names without the "&" marks.
-#include "app.h"
-#include "presentation.h"
-#include "recentsandbox.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/support/recentsandbox.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "viewer/presentation/presentation.h"
+#include "viewer/viewer.h"
 
 #include <QAccessible>
 #include <QMenu>

@@ -1,9 +1,9 @@
 // The contents page, the section pages and the picture windows.
-#include "app.h"
-#include "cp1251.h"
-#include "util.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "ui/util.h"
+#include "viewer/viewer.h"
 
 #include <QScrollBar>
 

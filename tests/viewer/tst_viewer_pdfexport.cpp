@@ -1,10 +1,10 @@
 // The viewer's File > "Экспорт в PDF...": the menu entry and when it can be used, the proposed
 // name, the question before replacing, the report of a failed write, and a cancel that leaves
 // nothing behind.
-#include "pdfcheck.h"
-#include "testfiles.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/pdf/pdfcheck.h"
+#include "tests/support/testfiles.h"
+#include "tests/viewer/viewerfixture.h"
+#include "viewer/viewer.h"
 
 #include <QDir>
 #include <QMenu>

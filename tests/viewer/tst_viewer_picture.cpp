@@ -1,14 +1,14 @@
 // The picture window's zoom and pan, and copying and saving its picture.
-#include "app.h"
-#include "picturedecode.h"
-#include "pictureexport.h"
-#include "picturetiles.h"
-#include "picturetransfer.h"
-#include "testfiles.h"
-#include "util.h"
-#include "viewer.h"
-#include "viewerfixture.h"
-#include "zoomview.h"
+#include "tests/support/testfiles.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "ui/picturedecode.h"
+#include "ui/pictureexport.h"
+#include "ui/picturetransfer.h"
+#include "ui/util.h"
+#include "viewer/picture/picturetiles.h"
+#include "viewer/picture/zoomview.h"
+#include "viewer/viewer.h"
 
 #include <QClipboard>
 #include <QLabel>

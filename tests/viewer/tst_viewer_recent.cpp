@@ -1,12 +1,12 @@
 // The viewer's recent documents: "Последние документы" in the File menu, what enters it, and an
 // entry opening as File → Open does with that file chosen.
-#include "app.h"
-#include "recentdocuments.h"
-#include "recentsandbox.h"
-#include "startfolders.h"
-#include "testfiles.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/support/recentsandbox.h"
+#include "tests/support/testfiles.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "ui/recentdocuments.h"
+#include "ui/startfolders.h"
+#include "viewer/viewer.h"
 
 #include <QMenu>
 #include <QMimeData>

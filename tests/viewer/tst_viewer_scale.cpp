@@ -1,10 +1,10 @@
 // The viewer on a 1920 x 1080 screen at twice the scale: its first window fits the screen with the
 // find bar inside, and the tabs show their titles whole.
-#include "app.h"
-#include "cp1251.h"
-#include "findbar.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "viewer/find/findbar.h"
+#include "viewer/viewer.h"
 
 #include <QScreen>
 

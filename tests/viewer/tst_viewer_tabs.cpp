@@ -1,9 +1,9 @@
 // The viewer's section tabs: closing them by Ctrl+W, Ctrl+F4, their close buttons and a middle
 // click, and tabs wide enough for their titles under any font.
-#include "app.h"
-#include "cp1251.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "viewer/viewer.h"
 
 #include <QAccessible>
 #include <QMdiArea>

@@ -1,4 +1,4 @@
-#include "viewerfixture.h"
+#include "tests/viewer/viewerfixture.h"
 
 #include <QApplication>
 #include <QFile>

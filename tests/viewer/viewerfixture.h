@@ -1,16 +1,16 @@
 #pragma once
 // What the viewer tests share: a Data folder with a template picture, documents written into a
 // temporary folder, and ways to reach the main window's pages and press where a user would.
-#include "coreUnit.h"
-#include "decodedgrab.h"
-#include "fittedpicture.h"
-#include "frmArticlesUnit.h"
-#include "frmMainUnit.h"
-#include "frmPageUnit.h"
-#include "frmPictureViewUnit.h"
-#include "jpegfixtures.h"
-#include "scriptedinteraction.h"
-#include "zoompicture.h"
+#include "core/coreUnit.h"
+#include "tests/support/decodedgrab.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/scriptedinteraction.h"
+#include "ui/fittedpicture.h"
+#include "viewer/frmMainUnit.h"
+#include "viewer/pages/frmArticlesUnit.h"
+#include "viewer/pages/frmPageUnit.h"
+#include "viewer/picture/frmPictureViewUnit.h"
+#include "viewer/picture/zoompicture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,0 +1,48 @@
+#include "layout/pagedraw.h"
+
+#include "jpeg/orientation.h"
+
+#include <pango/pangocairo.h>
+
+namespace qorlith::layout {
+
+void setBoxColour(cairo_t* cr, BoxKind kind) {
+    const bool blue = kind == BoxKind::ContentsEntry || kind == BoxKind::Caption;
+    cairo_set_source_rgb(cr, 0, 0, blue ? 1 : 0);
+}
+
+void drawTextBox(cairo_t* cr, const PageLayouter& layouter, const PageBox& box) {
+    setBoxColour(cr, box.kind);
+    const SetLine* line = layouter.lines(box);
+    double top = box.rect.y;
+    for (int k = box.firstLine; k < box.endLine; ++k, ++line) {
+        cairo_move_to(cr, box.rect.x + line->x, top + line->ascent);
+        pango_cairo_show_layout_line(cr, line->line);
+        top += line->height;
+    }
+}
+
+void drawFramedBox(cairo_t* cr, const Rect& r) {
+    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1);
+    cairo_stroke(cr);
+}
+
+void drawSurfaceInto(cairo_t* cr, cairo_surface_t* surface, const Rect& r, int orientation) {
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const QSize upright = uprightSize(QSize(w, h), orientation);
+    const OrientationMatrix m = orientationMatrix(orientation, w, h);
+    cairo_matrix_t turn;
+    cairo_matrix_init(&turn, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
+    cairo_save(cr);
+    cairo_translate(cr, r.x, r.y);
+    cairo_scale(cr, r.width / upright.width(), r.height / upright.height());
+    cairo_transform(cr, &turn);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+} // namespace qorlith::layout

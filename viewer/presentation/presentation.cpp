@@ -1,0 +1,372 @@
+#include "viewer/presentation/presentation.h"
+
+#include "ui/contrast.h"
+#include "viewer/physicalkeys.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+namespace qorlith {
+
+namespace {
+
+// The end screen's text and the hint shown for a while after the start.
+const char* const kEndText = "Конец показа. Нажмите Esc, чтобы выйти.";
+const char* const kHintText = "Далее: → или Пробел · Назад: ← · Выход: Esc";
+// The screen's number among all: "3 из 12".
+const char* const kNumberText = "%1 из %2";
+const QColor kNumberGrey(0x60, 0x60, 0x60);
+
+// The letters, by their key: N, P, B and "." (т, з, и, ю on the Russian layout), W (ц).
+constexpr std::pair<PresentationKey, int> kLetterKeys[] = {
+    {PresentationKey::Next, Qt::Key_N},  {PresentationKey::Previous, Qt::Key_P},
+    {PresentationKey::Black, Qt::Key_B}, {PresentationKey::Black, Qt::Key_Period},
+    {PresentationKey::White, Qt::Key_W},
+};
+
+} // namespace
+
+PresentationKey presentationKey(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        return PresentationKey::Next;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+    case Qt::Key_Backspace:
+        return PresentationKey::Previous;
+    case Qt::Key_Home:
+        return PresentationKey::First;
+    case Qt::Key_End:
+        return PresentationKey::Last;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return PresentationKey::Enter;
+    case Qt::Key_Escape:
+        return PresentationKey::Leave;
+    default:
+        break;
+    }
+    if (event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9)
+        return PresentationKey::Digit;
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return PresentationKey::None;
+    for (const auto& [action, letter] : kLetterKeys) {
+        if (isPhysicalKey(event, *physicalKey(letter)))
+            return action;
+    }
+    return PresentationKey::None;
+}
+
+Presentation::Presentation(const DocumentModel& doc, const QString& title, QScreen* screen,
+                           qsizetype section)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setWindowTitle(title);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    setGeometry(area);
+    if (screen)
+        setScreen(screen);
+    screens_ = std::make_unique<ScreenPreparer>(doc, title, area.size(), ratio);
+    const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+    margin_ = int(layout::screenStyle(pixels.width(), pixels.height()).margin / ratio);
+    current_ = qMax(0, plan().firstScreen(section));
+    hintTimer_.setSingleShot(true);
+    connect(&hintTimer_, &QTimer::timeout, this, [this] {
+        hintShown_ = false;
+        update();
+    });
+    hintTimer_.start(kHintMs);
+    pointerTimer_.setSingleShot(true);
+    connect(&pointerTimer_, &QTimer::timeout, this, [this] { setCursor(Qt::BlankCursor); });
+    pointerTimer_.start(kPointerIdleMs);
+    numberTimer_.setSingleShot(true);
+    numberTimer_.setInterval(kNumberMs);
+    connect(&numberTimer_, &QTimer::timeout, this, [this] {
+        numberShown_ = false;
+        update(numberArea());
+    });
+    showScreen();
+}
+
+Presentation::~Presentation() = default;
+
+bool Presentation::numberShown() const {
+    return numberShown_ && blank_ == Blank::None && current_ < count() && !shown_.image.isNull();
+}
+
+QString Presentation::numberText() const {
+    return QString::fromUtf8(kNumberText).arg(current_ + 1).arg(count());
+}
+
+QRect Presentation::numberArea() const {
+    // In the bottom margin, under anything the screen shows, ending half a margin from the right.
+    return QRect(width() * 3 / 4, height() - margin_, width() / 4 - margin_ / 2, margin_);
+}
+
+bool Presentation::pointerHidden() const {
+    return testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::BlankCursor;
+}
+
+QStringList Presentation::texts() const {
+    if (current_ >= count())
+        return {QString::fromUtf8(kEndText)};
+    return shown_.texts;
+}
+
+QList<std::pair<QRect, qsizetype>> Presentation::links() const {
+    QList<std::pair<QRect, qsizetype>> shown;
+    const qreal ratio = shown_.image.devicePixelRatio();
+    for (const auto& [area, section] : shown_.links)
+        shown.append({QRectF(QPointF(area.topLeft()) / ratio, QSizeF(area.size()) / ratio).toRect(),
+                      section});
+    return shown;
+}
+
+void Presentation::goTo(int number) {
+    typed_.clear();
+    // Any step brings a blanked screen back, the one that was blanked: the audience sees again
+    // what it saw before going on.
+    if (blank_ != Blank::None) {
+        blank_ = Blank::None;
+        showNumber();
+        return;
+    }
+    const int target = qBound(0, number, count());
+    if (target == current_)
+        return;
+    current_ = target;
+    showScreen();
+}
+
+void Presentation::step(int by) {
+    goTo(current_ + by);
+}
+
+void Presentation::showScreen() {
+    if (current_ < count()) {
+        shown_ = screens_->show(current_);
+        lastSection_ = shown_.section;
+        // The step's painting goes first; then the worker makes the neighbours.
+        if (isVisible())
+            prepareDue_ = true;
+        else
+            screens_->prepareAround(current_);
+    } else {
+        shown_ = PreparedScreen();
+        // The end screen comes after the last section.
+        lastSection_ = plan().sections() - 1;
+    }
+    // Made known to screen readers: the name and description of the focused object change.
+    const QStringList shownTexts = texts();
+    setAccessibleName(current_ < count()
+                          ? QStringLiteral("Экран %1 из %2").arg(current_ + 1).arg(count())
+                          : QString::fromUtf8(kEndText));
+    setAccessibleDescription(shownTexts.join(QLatin1Char('\n')));
+    for (const QAccessible::Event change :
+         {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+        QAccessibleEvent event(this, change);
+        QAccessible::updateAccessibility(&event);
+    }
+    showNumber();
+}
+
+void Presentation::showNumber() {
+    numberShown_ = true;
+    numberTimer_.start();
+    update();
+}
+
+void Presentation::setBlank(Blank blank) {
+    blank_ = blank_ == Blank::None ? blank : Blank::None;
+    if (blank_ == Blank::None)
+        showNumber();
+    else
+        update();
+}
+
+void Presentation::leave() {
+    if (left_)
+        return;
+    left_ = true;
+    emit finished(lastSection_);
+    close();
+}
+
+void Presentation::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (blank_ != Blank::None) {
+        painter.fillRect(rect(), blank_ == Blank::Black ? Qt::black : Qt::white);
+    } else if (current_ >= count() || shown_.image.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        if (current_ >= count()) {
+            QFont font = painter.font();
+            font.setPixelSize(qMax(8, height() / 30));
+            painter.setFont(font);
+            painter.setPen(QColor(200, 200, 200));
+            painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                             QString::fromUtf8(kEndText));
+        }
+    } else {
+        painter.drawImage(QPoint(0, 0), shown_.image);
+    }
+    if (numberShown())
+        paintNumber(painter);
+    if (hintShown_)
+        paintHint(painter);
+    if (prepareDue_) {
+        prepareDue_ = false;
+        QMetaObject::invokeMethod(
+            this, [this, shown = current_] { screens_->prepareAround(shown); },
+            Qt::QueuedConnection);
+    }
+}
+
+void Presentation::paintHint(QPainter& painter) {
+    painter.save();
+    QFont font = painter.font();
+    font.setPixelSize(qMax(8, height() / 40));
+    painter.setFont(font);
+    const QString hint = QString::fromUtf8(kHintText);
+    const QFontMetrics metrics(font);
+    const int pad = metrics.height() / 2;
+    QRect box(QPoint(0, 0), QSize(qMin(width(), metrics.horizontalAdvance(hint) + 2 * pad),
+                                  metrics.height() + pad));
+    box.moveCenter(QPoint(width() / 2, height() - box.height()));
+    // Above the screen's number where it would cover it: the number stays on the screen's own
+    // background.
+    if (box.intersects(numberArea()))
+        box.moveBottom(numberArea().top() - 1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 150));
+    painter.drawRoundedRect(box, pad / 2.0, pad / 2.0);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, hint);
+    painter.restore();
+}
+
+void Presentation::paintNumber(QPainter& painter) {
+    const QRect area = numberArea();
+    const qreal ratio = shown_.image.devicePixelRatio();
+    const QPoint under = (QPointF(area.center()) * ratio).toPoint();
+    const QColor background =
+        shown_.image.rect().contains(under) ? shown_.image.pixelColor(under) : QColor(Qt::white);
+    // Measured as it is painted, in 8 bits a channel.
+    QColor colour(readableOn(kNumberGrey, background).rgb());
+    if (contrastRatio(colour, background) < 4.5)
+        colour = standOutTone(background);
+    painter.save();
+    QFont font = painter.font();
+    font.setPixelSize(qMax(8, margin_ * 2 / 5));
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, numberText());
+    painter.restore();
+}
+
+void Presentation::keyPressEvent(QKeyEvent* event) {
+    const PresentationKey key = presentationKey(*event);
+    if (key != PresentationKey::Digit && key != PresentationKey::Enter)
+        typed_.clear();
+    switch (key) {
+    case PresentationKey::Next:
+        step(1);
+        break;
+    case PresentationKey::Previous:
+        step(-1);
+        break;
+    case PresentationKey::First:
+        goTo(0);
+        break;
+    case PresentationKey::Last:
+        goTo(count() - 1);
+        break;
+    case PresentationKey::Black:
+        setBlank(Blank::Black);
+        break;
+    case PresentationKey::White:
+        setBlank(Blank::White);
+        break;
+    case PresentationKey::Digit:
+        typed_ += QChar(u'0' + (event->key() - Qt::Key_0));
+        break;
+    case PresentationKey::Enter:
+        if (typed_.isEmpty()) {
+            step(1);
+        } else {
+            const int first = plan().firstScreen(typed_.toLongLong() - 1);
+            typed_.clear();
+            if (first >= 0)
+                goTo(first);
+        }
+        break;
+    case PresentationKey::Leave:
+        leave();
+        break;
+    case PresentationKey::None:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void Presentation::mousePressEvent(QMouseEvent* event) {
+    pointerMoved();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (blank_ == Blank::None && current_ < count()) {
+        const QPoint at = (event->position() * shown_.image.devicePixelRatio()).toPoint();
+        for (const auto& [area, section] : shown_.links) {
+            if (area.contains(at)) {
+                goTo(plan().firstScreen(section));
+                return;
+            }
+        }
+    }
+    step(1);
+}
+
+void Presentation::mouseMoveEvent(QMouseEvent*) {
+    pointerMoved();
+}
+
+void Presentation::pointerMoved() {
+    if (pointerHidden())
+        unsetCursor();
+    pointerTimer_.start(kPointerIdleMs);
+}
+
+void Presentation::wheelEvent(QWheelEvent* event) {
+    wheel_ += event->angleDelta().y();
+    // One step for each notch of a wheel, or each notch's worth of a touchpad's turn.
+    while (qAbs(wheel_) >= 120) {
+        const int by = wheel_ > 0 ? -1 : 1;
+        wheel_ += by * 120;
+        step(by);
+    }
+    event->accept();
+}
+
+void Presentation::closeEvent(QCloseEvent* event) {
+    if (!left_) {
+        left_ = true;
+        emit finished(lastSection_);
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace qorlith

@@ -1,0 +1,101 @@
+#pragma once
+// The full-screen presentation of a document: a window of its own covering one screen, stepped
+// screen by screen with the keys of a keyboard or a presentation clicker, the mouse and its wheel.
+#include "viewer/presentation/presentationscreens.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+class QKeyEvent;
+class QPainter;
+class QScreen;
+
+namespace qorlith {
+
+enum class PresentationKey { None, Next, Previous, First, Last, Black, White, Digit, Enter, Leave };
+
+// What a key does in a presentation. Letters and "." go by the physical key, so they work whatever
+// the keyboard layout: by the key's X11 code where the platform gives it, and by the character
+// either the Latin or the Russian layout gives for that key.
+PresentationKey presentationKey(const QKeyEvent& event);
+
+class Presentation : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHintMs = 3000;
+    static constexpr int kPointerIdleMs = 2000;
+    static constexpr int kNumberMs = 2000;
+
+    // Shows `doc` full screen on `screen` from screen `first` (0: the contents) or, with `section`
+    // >= 0, from that section's first screen.
+    Presentation(const DocumentModel& doc, const QString& title, QScreen* screen,
+                 qsizetype section);
+    ~Presentation() override;
+
+    // The screen shown, counted from 0; the end screen is count().
+    int current() const { return current_; }
+    int count() const { return screens_->plan().count(); }
+    const layout::ScreenPlan& plan() const { return screens_->plan(); }
+    enum class Blank { None, Black, White };
+    Blank blank() const { return blank_; }
+    bool hintShown() const { return hintShown_; }
+    // "N из M", the screen's number among all, shown for a while after each step but not on a
+    // blank screen nor on the end screen; where it is drawn, in the bottom right corner.
+    bool numberShown() const;
+    QString numberText() const;
+    QRect numberArea() const;
+    // How long the number stays; tests shorten it.
+    int numberMs() const { return numberTimer_.interval(); }
+    void setNumberMs(int ms) { numberTimer_.setInterval(ms); }
+    bool pointerHidden() const;
+    // The texts of the screen shown.
+    QStringList texts() const;
+    // The contents entries on the screen shown: where each can be clicked, and its section.
+    QList<std::pair<QRect, qsizetype>> links() const;
+    bool isPrepared(int number) const { return screens_->isPrepared(number); }
+    void waitForWorker() { screens_->waitForWorker(); }
+
+    void goTo(int number);
+    void step(int by);
+    // Leaves the presentation; `finished` tells the section last presented.
+    void leave();
+
+signals:
+    // The section last presented, -1 for the contents.
+    void finished(qsizetype section);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showScreen();
+    void showNumber();
+    void setBlank(Blank blank);
+    void paintHint(QPainter& painter);
+    void paintNumber(QPainter& painter);
+    void pointerMoved();
+
+    std::unique_ptr<ScreenPreparer> screens_;
+    PreparedScreen shown_;
+    int current_ = 0;
+    qsizetype lastSection_ = -1;
+    Blank blank_ = Blank::None;
+    QString typed_; // a section number being typed
+    int wheel_ = 0; // wheel turn not yet stepped on
+    bool hintShown_ = true;
+    bool numberShown_ = false;
+    int margin_ = 0; // of the screen's page, in the window's pixels
+    bool left_ = false;
+    bool prepareDue_ = false; // the neighbours are prepared once the screen is painted
+    QTimer hintTimer_;
+    QTimer pointerTimer_;
+    QTimer numberTimer_;
+};
+
+} // namespace qorlith
