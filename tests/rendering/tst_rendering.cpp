@@ -513,7 +513,8 @@ private slots:
         Faults faults;
         bool picture = false;
         for (int n = 0; n < plan.count(); ++n) {
-            const PreparedScreen screen = screens.show(n);
+            const PreparedScreen screen = screens.showComplete(n);
+            QVERIFY(screen.complete);
             QCOMPARE(screen.image.size(), size);
             checkScreenImage(screen.image, margin, QStringLiteral("screen %1").arg(n + 1), faults);
             picture = picture || screen.texts.contains(QStringLiteral("Рисунок"));
