@@ -1,5 +1,6 @@
 #include "renderchecks.h"
 
+#include "decodedgrab.h"
 #include "focusring.h"
 
 #include <QAbstractButton>
@@ -175,8 +176,13 @@ QStyleOptionViewItem drawnOption(QAbstractItemView* view, const QModelIndex& ind
     return opt;
 }
 
+// The widget as drawn once the pictures it shows are decoded, so that a text's background is
+// the picture behind it, not the place left for it while it is decoded.
 QImage grabbed(QWidget* widget) {
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image = qorlith::test::grabDecoded(widget);
+    if (image.isNull())
+        image = widget->grab().toImage();
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 bool near(QRgb a, QColor b, int tolerance = 12) {
