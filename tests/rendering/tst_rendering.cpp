@@ -100,6 +100,15 @@ QPalette fineStepsDarkPalette(bool lightened) {
     return p;
 }
 
+// The palette Qt 6.4's GTK theme hands over under Adwaita:dark, its base colour in 16 bits a
+// channel: its link colour made readable stands out by 4.53 : 1, the caption's brightest pixel
+// at 8 points by less.
+QPalette adwaitaDarkPalette() {
+    QPalette p = gtkDarkPalette();
+    p.setColor(QPalette::Base, QColor::fromRgba64(0x23da, 0x23da, 0x23da));
+    return p;
+}
+
 // Where a label draws its text: its lines, aligned within its text area.
 QRect textBox(const TextLabel* label) {
     const QRect area = label->contentsRect();
@@ -504,7 +513,8 @@ private slots:
         Faults faults;
         bool picture = false;
         for (int n = 0; n < plan.count(); ++n) {
-            const PreparedScreen screen = screens.show(n);
+            const PreparedScreen screen = screens.showComplete(n);
+            QVERIFY(screen.complete);
             QCOMPARE(screen.image.size(), size);
             checkScreenImage(screen.image, margin, QStringLiteral("screen %1").arg(n + 1), faults);
             picture = picture || screen.texts.contains(QStringLiteral("Рисунок"));
@@ -570,6 +580,7 @@ private slots:
         QTest::newRow("dark palette with dark links") << gtkDarkPalette();
         QTest::newRow("links at 4.5 in 16 bits") << fineStepsDarkPalette(false);
         QTest::newRow("links lightened to 4.5 in 16 bits") << fineStepsDarkPalette(true);
+        QTest::newRow("Adwaita dark") << adwaitaDarkPalette();
     }
 
     // Every text of the contents page and of a section page (header, text, picture caption)

@@ -142,9 +142,10 @@ void TextLabel::setAutoSize(bool on) {
 }
 
 QColor TextLabel::fontColor() const {
-    return color_
-               ? *color_
-               : readableOn(palette().color(foregroundRole()), palette().color(backgroundRole()));
+    // Measured as drawn in the label's font: small type never paints a pixel fully in its colour.
+    return color_ ? *color_
+                  : readableAsDrawn(palette().color(foregroundRole()),
+                                    palette().color(backgroundRole()), font(), devicePixelRatioF());
 }
 
 void TextLabel::setFontColor(const QColor& color) {
