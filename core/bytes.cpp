@@ -2,8 +2,8 @@
 #include "core/savefile.h"
 
 #include "core/runaside.h"
-#include "fileio/fileidentity.h"
-#include "fileio/readrange.h"
+#include "core/fileio/fileidentity.h"
+#include "core/fileio/readrange.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // The document both programs hold: process-global, replaced whole by LoadDocument, changed in place
 // by the designer's commands and written by SaveDocument.
 #include "core/picture.h"
-#include "format/docformat.h"
+#include "core/format/docformat.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -3,7 +3,7 @@
 // another name or kind. A running save is told from a killed one by the lock it holds on its file,
 // which the system drops when the process dies.
 #include "core/savefile.h"
-#include "fileio/processlock.h"
+#include "core/fileio/processlock.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>

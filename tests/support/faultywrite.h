@@ -4,7 +4,7 @@
 // or with a short write followed by one that writes nothing. And a log of the calls a save makes,
 // in order. Children forked while either is installed inherit it.
 #include "core/savefile.h"
-#include "fileio/fileidentity.h"
+#include "core/fileio/fileidentity.h"
 
 #include <QFile>
 #include <QFileInfo>
