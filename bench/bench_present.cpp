@@ -235,12 +235,12 @@ bool layoutFigures() {
     // The texts as UTF-8, with their styles.
     std::vector<std::pair<int, QByteArray>> texts{{0, QByteArray("big")}};
     for (qsizetype s = 0; s < doc.SectionTitles.size(); ++s) {
-        const QByteArray title = layout::shownText(fromCp1251(doc.SectionTitles[s]));
+        const QByteArray title = layout::utf8ForPango(fromCp1251(doc.SectionTitles[s]));
         texts.push_back({1, title});
         texts.push_back({2, title});
         for (const DocumentItem& item : doc.SectionItems[s]) {
             const int kind = item.kind == ikHeader ? 3 : item.kind == ikText ? 4 : 5;
-            texts.push_back({kind, layout::shownText(fromCp1251(item.caption))});
+            texts.push_back({kind, layout::utf8ForPango(fromCp1251(item.caption))});
         }
     }
     TextMeasure measure(style);

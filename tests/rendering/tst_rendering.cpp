@@ -14,6 +14,7 @@
 #include "viewer/pages/frmArticlesUnit.h"
 #include "viewer/pages/frmPageUnit.h"
 #include "viewer/pages/pagewidgets.h"
+#include "viewer/pages/textlabel.h"
 #include "viewer/picture/frmPictureViewUnit.h"
 #include "viewer/presentation/presentationscreens.h"
 #include "viewer/viewer.h"

@@ -120,10 +120,8 @@ void sendKey(QWidget* target, const KeySpec& spec) {
 
 } // namespace
 
-class TestPresentation : public QObject {
+class TestPresentation : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     void open(const QList<Section>& sections,
               const QList<QByteArray>& pictures = {makeJpeg(320, 240, Qt::darkGreen)}) {
@@ -159,15 +157,6 @@ class TestPresentation : public QObject {
     }
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void viewMenu() {
         main = StartViewer({});
         const QList<QAction*> menus = main->mnuMain->actions();

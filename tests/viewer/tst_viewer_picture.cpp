@@ -38,10 +38,8 @@ ZoomView viewOf(QSize picture, QSize window) {
 
 } // namespace
 
-class TestViewerPicture : public QObject {
+class TestViewerPicture : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     TfrmPictureView* open(const QByteArray& jpeg, const QString& caption = QStringLiteral("Кот")) {
         main = StartViewer({});
@@ -70,8 +68,6 @@ class TestViewerPicture : public QObject {
     }
 
 private slots:
-    void cleanup() { main.reset(); }
-
     // About a quarter up or down, stopping at 100 % and at the fitted zoom when passing them,
     // within an eighth of the fitted zoom and 8 × 100 %.
     void zoomSteps_data() {

@@ -10,7 +10,7 @@
 namespace qorlith {
 
 ScreenMaker::ScreenMaker(const DocumentModel& doc, const QString& title, QSize size, qreal ratio)
-    : doc_(doc), title_(layout::shownText(title)), size_((QSizeF(size) * ratio).toSize()),
+    : doc_(doc), title_(layout::utf8ForPango(title)), size_((QSizeF(size) * ratio).toSize()),
       ratio_(ratio), top_(layout::screenArea(size_.width(), size_.height()).y),
       layouter_(doc_, layout::screenStyle(size_.width(), size_.height()),
                 [this](const DocumentItem& item) -> layout::PictureShape {
@@ -26,15 +26,15 @@ const layout::ScreenPlan& ScreenMaker::plan() {
     if (!planned_) {
         plan_ = layout::ScreenPlan(layouter_, title_);
         planned_ = true;
-        laid_ = -2; // the plan's layouts replaced the pages kept
+        pagesOf_.reset(); // the plan's layouts replaced the pages kept
     }
     return plan_;
 }
 
 const QList<layout::Page>& ScreenMaker::pagesOf(qsizetype section) {
-    if (laid_ != section) {
+    if (pagesOf_ != section) {
         pages_ = section < 0 ? layouter_.contents(title_) : layouter_.section(section);
-        laid_ = section;
+        pagesOf_ = section;
     }
     return pages_;
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace qorlith {
 
@@ -66,7 +67,7 @@ private:
     layout::PageLayouter layouter_;
     layout::ScreenPlan plan_;
     bool planned_ = false;
-    qsizetype laid_ = -2; // whose pages `pages_` holds: a section, -1 for the contents
+    std::optional<qsizetype> pagesOf_; // whose pages `pages_` holds: a section, -1 for the contents
     QList<layout::Page> pages_;
 };
 
