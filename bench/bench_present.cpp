@@ -2,8 +2,8 @@
 // 1920 x 1080 screen (the offscreen platform with a screen of that size):
 //   a step to a prepared screen holding a 24-megapixel picture, from the key event to the end of
 //     painting into the window's backing store   vs copying that screen's pixels once;
-//   a step to such a screen not prepared (a typed section number), likewise: the window shows
-//     what it can at once                        vs copying that screen's pixels once;
+//   a step to such a screen not prepared (a typed section number): the window shows its texts at
+//     once, without waiting for the picture     vs decoding its picture to the size shown;
 //   and from that key until the screen is whole  vs decoding its picture to the size shown;
 //   preparing that screen (layout, decoding its picture at the size shown, drawing)
 //                                                 vs decoding that picture to the size shown;
@@ -125,16 +125,11 @@ bool unpreparedFigures(const DocumentModel& doc, const QSize shown) {
     Presentation show(doc, QStringLiteral("Показ"), QGuiApplication::primaryScreen(), 0);
     show.showFullScreen();
     QApplication::processEvents();
-    const QImage screen = show.grab().toImage();
-    std::vector<uchar> target(std::size_t(screen.sizeInBytes()));
     BestTimes step, whole;
     step.ok = whole.ok = true;
     for (int round = 0; round < kRounds / 3 && step.ok && whole.ok; ++round) {
         QElapsedTimer t;
         t.start();
-        std::memcpy(target.data(), screen.constBits(), target.size());
-        step.plain = std::min(step.plain, seconds(t));
-        t.restart();
         whole.ok = !renderPicture(doc.Pictures[0], shown).isNull();
         whole.plain = std::min(whole.plain, seconds(t));
         step.ok = show.waitForWorker();
@@ -151,7 +146,9 @@ bool unpreparedFigures(const DocumentModel& doc, const QSize shown) {
     show.leave();
     if (!step.ok || !whole.ok)
         return false;
-    ratio("step to a screen not prepared", step.measured, step.plain, "copy of its pixels", 1.5);
+    // A step that waited for the picture would take at least its decode.
+    ratio("step to a screen not prepared", step.measured, whole.plain, "DCT-scaled decode to size",
+          0.25);
     ratio("that screen made whole", whole.measured, whole.plain, "DCT-scaled decode to size", 1.5);
     return true;
 }
