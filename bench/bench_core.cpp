@@ -12,7 +12,7 @@
 #include "core/coreUnit.h"
 #include "core/editHistory.h"
 #include "ui/fittedpicture.h"
-#include "ui/util.h"
+#include "ui/picturefit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -249,7 +249,7 @@ int documentFigures(const QString& folder, bool historyOnly) {
 int fittingFigure() {
     const QByteArray jpeg = makePhoto(6000, 4000, 3, 92);
     const qorlith::Picture picture = qorlith::Picture::fromJpeg(jpeg);
-    const QSize shown = qorlith::fitPicture(picture.size(), QSize(538, 408)).size();
+    const QSize shown = qorlith::fitEnlarging(picture.size(), QSize(538, 408)).size();
     const int num = 1;
     const QSize eighth((picture.width() * num + 7) / 8, (picture.height() * num + 7) / 8);
     std::vector<unsigned char> pixels(std::size_t(eighth.width()) * std::size_t(eighth.height()) *

@@ -28,7 +28,8 @@ struct TextHit {
 class TextSearch {
 public:
     TextSearch() = default;
-    // Folds the titles and the shown items (kinds 1, 2 and 3) of these sections.
+    // Folds the titles and the items shown (ikHeader, ikText and ikPicture) of these sections;
+    // items of any other kind are not shown, so not searched.
     TextSearch(const QList<DocText>& titles, const QList<QList<DocumentItem>>& items);
 
     // A query typed by the user, folded as the document is. A character the document's code page

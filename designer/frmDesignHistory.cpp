@@ -2,8 +2,6 @@
 // document, the window's Undo and Redo with their keys, and the title that follows the steps.
 #include "designer/frmDesignUnit.h"
 
-#include "ui/util.h"
-
 #include <QAction>
 #include <QListWidget>
 #include <QSignalBlocker>

@@ -7,8 +7,9 @@
 
 #include "designer/dialogs/frmPictureUnit.h"
 #include "designer/dialogs/frmTextDialogUnit.h"
+#include "ui/doctext.h"
+#include "ui/filenamepart.h"
 #include "ui/interaction.h"
-#include "ui/util.h"
 
 #include <QTreeWidget>
 

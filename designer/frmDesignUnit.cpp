@@ -4,9 +4,13 @@
 #include "designer/dialogs/frmTextDialogUnit.h"
 #include "designer/itemlist.h"
 #include "ui/app.h"
+#include "ui/designsize.h"
+#include "ui/doctext.h"
+#include "ui/filenamepart.h"
 #include "ui/interaction.h"
+#include "ui/plaintext.h"
 #include "ui/recentdocuments.h"
-#include "ui/util.h"
+#include "ui/uifont.h"
 
 #include <QApplication>
 #include <QCloseEvent>

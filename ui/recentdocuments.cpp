@@ -2,8 +2,9 @@
 
 #include "core/coreUnit.h"
 #include "ui/desktoprecent.h"
+#include "ui/filenamepart.h"
+#include "ui/plaintext.h"
 #include "ui/previewcopy.h"
-#include "ui/util.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "viewer/tabstrip.h"
 
-#include "ui/util.h"
+#include "ui/plaintext.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

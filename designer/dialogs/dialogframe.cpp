@@ -1,6 +1,6 @@
 #include "designer/dialogs/dialogframe.h"
 
-#include "ui/util.h"
+#include "ui/designsize.h"
 
 #include <QDialog>
 #include <QGuiApplication>

@@ -2,13 +2,14 @@
 
 #include "core/cp1251.h"
 #include "designer/dialogs/dialogframe.h"
+#include "ui/doctext.h"
 #include "ui/filedrop.h"
+#include "ui/filenamepart.h"
 #include "ui/fittedpicture.h"
 #include "ui/interaction.h"
 #include "ui/pictureexport.h"
 #include "ui/startfolders.h"
 #include "ui/textprompt.h"
-#include "ui/util.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/cp1251.h"
 #include "designer/dialogs/dialogframe.h"
-#include "ui/util.h"
+#include "ui/doctext.h"
 
 #include <QFrame>
 #include <QInputMethodEvent>

@@ -7,7 +7,8 @@
 #include "tests/support/scriptedinteraction.h"
 #include "tests/support/testfiles.h"
 #include "ui/app.h"
-#include "ui/util.h"
+#include "ui/designsize.h"
+#include "ui/doctext.h"
 
 #include <QApplication>
 #include <QDir>

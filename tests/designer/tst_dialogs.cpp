@@ -8,8 +8,10 @@
 #include "tests/support/scriptedinteraction.h"
 #include "tests/support/testfiles.h"
 #include "ui/app.h"
+#include "ui/designsize.h"
+#include "ui/doctext.h"
 #include "ui/fittedpicture.h"
-#include "ui/util.h"
+#include "ui/picturefit.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -409,7 +411,7 @@ private slots:
             QCOMPARE(d.picture().jpegData().view(),
                      QByteArrayView(content)); // the file's bytes exactly
             QCOMPARE(d.picture().size(), QSize(40, 20));
-            QCOMPARE(d.Image1->pictureRect(), fitPicture(QSize(40, 20), d.Image1->size()));
+            QCOMPARE(d.Image1->pictureRect(), fitEnlarging(QSize(40, 20), d.Image1->size()));
         } else {
             QVERIFY(d.picture().isEmpty());
         }
@@ -522,7 +524,7 @@ private slots:
         });
         QCOMPARE(interaction().execDialog(d), result);
         QCOMPARE(shownCaption, QStringLiteral("Море"));
-        QCOMPARE(shownRect, fitPicture(QSize(120, 80), d.Image1->size()));
+        QCOMPARE(shownRect, fitEnlarging(QSize(120, 80), d.Image1->size()));
         QVERIFY(d.picture().jpegData().sharesWith(slot.jpegData()));
     }
 

@@ -2,7 +2,8 @@
 #include "core/cp1251.h"
 #include "tests/viewer/viewerfixture.h"
 #include "ui/app.h"
-#include "ui/util.h"
+#include "ui/doctext.h"
+#include "ui/uifont.h"
 #include "viewer/viewer.h"
 
 #include <QScrollBar>

@@ -4,8 +4,8 @@
 #include "ui/app.h"
 #include "ui/picturedecode.h"
 #include "ui/pictureexport.h"
+#include "ui/picturefit.h"
 #include "ui/picturetransfer.h"
-#include "ui/util.h"
 #include "viewer/picture/picturetiles.h"
 #include "viewer/picture/zoomview.h"
 #include "viewer/viewer.h"
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         ZoomPicture* p = w->Image1;
         QVERIFY(p->isFitted());
-        QCOMPARE(p->pictureRect(), fitPicture({1600, 1200}, w->size()));
+        QCOMPARE(p->pictureRect(), fitEnlarging({1600, 1200}, w->size()));
         QVERIFY(p->zoomLabel()->isHidden());
 
         press(w, Qt::Key_1, Qt::ControlModifier);
@@ -225,7 +225,7 @@ private slots:
 
         press(w, Qt::Key_0, Qt::ControlModifier);
         QVERIFY(p->isFitted());
-        QCOMPARE(p->pictureRect(), fitPicture({1600, 1200}, w->size()));
+        QCOMPARE(p->pictureRect(), fitEnlarging({1600, 1200}, w->size()));
 
         QStringList entries;
         for (QAction* a : w->PopupMenu1->actions())

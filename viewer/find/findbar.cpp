@@ -1,7 +1,7 @@
 #include "viewer/find/findbar.h"
 
 #include "ui/contrast.h"
-#include "ui/util.h"
+#include "ui/doctext.h"
 #include "viewer/frmMainUnit.h"
 #include "viewer/pages/frmArticlesUnit.h"
 #include "viewer/pages/frmPageUnit.h"

@@ -2,8 +2,9 @@
 
 #include "core/coreUnit.h"
 #include "ui/app.h"
+#include "ui/designsize.h"
+#include "ui/doctext.h"
 #include "ui/fittedpicture.h"
-#include "ui/util.h"
 #include "viewer/frmMainUnit.h"
 #include "viewer/pages/frmPageUnit.h"
 #include "viewer/picture/frmPictureViewUnit.h"

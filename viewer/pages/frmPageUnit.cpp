@@ -2,7 +2,7 @@
 
 #include "core/coreUnit.h"
 #include "ui/app.h"
-#include "ui/util.h"
+#include "ui/doctext.h"
 #include "viewer/pages/accessibility.h"
 #include "viewer/picture/frmPictureViewUnit.h"
 

@@ -1,7 +1,7 @@
 #include "viewer/pages/pagewidgets.h"
 
 #include "ui/fittedpicture.h"
-#include "ui/util.h"
+#include "ui/uifont.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 #include "ui/picturedecode.h"
 #include "ui/pictureexport.h"
 #include "ui/picturetransfer.h"
-#include "ui/util.h"
+#include "ui/plaintext.h"
 #include "viewer/frmMainUnit.h"
 #include "viewer/picture/zoompicture.h"
 

@@ -1,7 +1,7 @@
 #include "viewer/picture/zoompicture.h"
 
 #include "ui/fittedpicture.h"
-#include "ui/util.h"
+#include "ui/picturefit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -125,7 +125,8 @@ void ZoomPicture::updateCursor() {
 
 const QImage& ZoomPicture::fittedImage() {
     const QSize pixels =
-        (QSizeF(fitPicture(picture_.uprightSize(), size()).size()) * devicePixelRatioF()).toSize();
+        (QSizeF(fitEnlarging(picture_.uprightSize(), size()).size()) * devicePixelRatioF())
+            .toSize();
     if (pixels.isEmpty())
         return fitted_.held();
     const QImage& image = fitted_.pixels(picture_, pixels);

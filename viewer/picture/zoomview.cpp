@@ -1,6 +1,6 @@
 #include "viewer/picture/zoomview.h"
 
-#include "ui/util.h"
+#include "ui/picturefit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,7 @@ void ZoomView::setDevicePixelRatio(double ratio) {
 }
 
 double ZoomView::fittedZoom() const {
-    const QRect fit = fitPicture(picture_, view_);
+    const QRect fit = fitEnlarging(picture_, view_);
     if (fit.isEmpty())
         return 1;
     const double along = picture_.width() >= picture_.height()
@@ -66,7 +66,7 @@ QSizeF ZoomView::shownSize() const {
 
 QRectF ZoomView::pictureRect() const {
     if (fitted_)
-        return QRectF(fitPicture(picture_, view_));
+        return QRectF(fitEnlarging(picture_, view_));
     return {origin_, shownSize()};
 }
 
