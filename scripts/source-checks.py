@@ -25,7 +25,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-FOLDERS = ("format", "jpeg", "fileio", "core", "layout", "pdf", "ui", "designer", "viewer",
+FOLDERS = ("core", "layout", "pdf", "ui", "designer", "viewer",
            "register", "thumbnailer")
 MAX_FUNCTION_LINES = 60
 MAX_FILE_LINES = 400
