@@ -3,7 +3,9 @@
 
   source-checks.py [--root DIR] function-size BUILD_DIR [--jobs N]
       clang-tidy 14's readability-function-size: no function of ours over 60 lines. Reads
-      BUILD_DIR/compile_commands.json of a built tree (the moc headers must exist).
+      BUILD_DIR/compile_commands.json of a built tree (the moc headers must exist); a production
+      .cpp the build leaves out (the Windows back end) is read for the MinGW-w64 target. Every
+      source is read: one that cannot be is named, and the check exits 2.
   source-checks.py [--root DIR] file-size
       no .cpp or .h over 400 lines.
   source-checks.py [--root DIR] include-cycles
@@ -151,6 +153,10 @@ def check_include_cycles(root):
 
 # --- function sizes, by clang-tidy ---
 
+# The MinGW-w64 cross compiler whose C++ headers the Windows back end is read with.
+CROSS_COMPILER = "x86_64-w64-mingw32-g++"
+
+
 def clang_tidy():
     for name in ("clang-tidy-14", "clang-tidy"):
         if shutil.which(name):
@@ -173,8 +179,25 @@ def compiled_sources(root, build):
     return sorted(sources)
 
 
+def windows_arguments(root):
+    """The compiler arguments that read a source as the Windows build does: clang for the
+    MinGW-w64 target, with the cross compiler's C++ headers (clang 14 does not find them itself)."""
+    if not shutil.which(CROSS_COMPILER):
+        return None
+    result = subprocess.run([CROSS_COMPILER, "-std=c++20", "-E", "-x", "c++", "-", "-v"],
+                            input="", capture_output=True, text=True, check=False)
+    search = result.stderr.partition("#include <...> search starts here:")[2]
+    search = search.partition("End of search list.")[0]
+    headers = [line.strip() for line in search.splitlines() if "/include/c++" in line]
+    if result.returncode != 0 or not headers:
+        return None
+    return (["--target=x86_64-w64-mingw32", "-std=c++20", f"-I{root}"] +
+            [f"-isystem{folder}" for folder in headers])
+
+
 WARNING = re.compile(r"^(.+?):(\d+):\d+: warning: function '(.+?)' exceeds recommended size")
 LINES_NOTE = re.compile(r"^.+?:\d+:\d+: note: (\d+) lines including")
+ERROR = re.compile(r"^(?:(.+?):\d+:\d+: )?(?:fatal )?error: ", re.MULTILINE)
 
 
 def tidy_findings(output, root):
@@ -194,32 +217,79 @@ def tidy_findings(output, root):
     return findings
 
 
-def run_tidy(tidy, root, build, relative):
+def errors_only_in_others_headers(output, root):
+    """True when clang-tidy's every error lies in a file outside the root, a system header."""
+    files = [match.group(1) for match in ERROR.finditer(output)]
+    return bool(files) and all(
+        file and not Path(file).resolve().is_relative_to(root) for file in files)
+
+
+def run_tidy(tidy, root, build, relative, arguments=None):
+    """The findings in one source, read with the build's command for it, or with `arguments`
+    when the build leaves it out."""
     header_filter = "^" + re.escape(str(root)) + "/(" + "|".join(FOLDERS) + ")/"
     config = ("{Checks: '-*,readability-function-size', CheckOptions: [{key: "
               f"readability-function-size.LineThreshold, value: {MAX_FUNCTION_LINES}}}]}}")
-    result = subprocess.run(
-        [tidy, "-p", str(build), "--quiet", f"--config={config}",
-         f"--header-filter={header_filter}", str(root / relative)],
-        capture_output=True, text=True, check=False)
-    if result.returncode != 0:
-        raise CannotCheck(f"clang-tidy could not read {relative}:\n{result.stdout}{result.stderr}")
-    return tidy_findings(result.stdout, root)
+    command = [tidy, "--quiet", f"--config={config}", f"--header-filter={header_filter}"]
+    command += [str(root / relative)] + (["--"] + arguments if arguments else ["-p", str(build)])
+
+    def run(extra):
+        result = subprocess.run(command[:1] + extra + command[1:], capture_output=True,
+                                text=True, check=False)
+        return result.returncode, result.stdout + result.stderr
+
+    code, output = run([])
+    if code != 0 and not arguments and errors_only_in_others_headers(output, root):
+        # clang 14 rejects some system headers in C++20 that GCC builds: qpdf's JSON.hh holds a
+        # std::vector<JSON> inside class JSON, whose constexpr destructor (libstdc++ 12, C++20)
+        # clang instantiates before JSON is complete. Read as C++17, with our C++20 extensions
+        # allowed, the source has the same functions over the same lines.
+        code, retried = run(["--extra-arg=-std=c++17", "--extra-arg=-Wno-c++20-extensions"])
+        if code == 0:
+            output = retried
+        else:
+            output += "\nread as C++17 as well:\n" + retried
+    if code != 0:
+        raise CannotCheck(f"clang-tidy could not read {relative}:\n{output}")
+    return tidy_findings(output, root)
 
 
 def check_function_size(root, build, jobs):
+    """The oversized functions; every source is read, and every one that could not be is named
+    (CannotCheck) after the findings of the others are printed."""
     tidy = clang_tidy()
     sources = compiled_sources(root, build)
     if not sources:
         raise CannotCheck(f"{build}/compile_commands.json names no production source")
-    unbuilt = sorted(set(p for p in production_sources(root) if p.suffix == ".cpp") - set(sources))
-    for relative in unbuilt:
-        print(f"note: {relative} is not compiled here and not checked")
-    findings = set()
+    left_out = sorted(set(p for p in production_sources(root) if p.suffix == ".cpp") -
+                      set(sources))
+    # The build leaves out only the Windows back end: it is read as the Windows build reads it.
+    windows = windows_arguments(root) if left_out else None
+
+    def check(source):
+        try:
+            if source not in left_out:
+                return run_tidy(tidy, root, build, source), None
+            if windows is None:
+                raise CannotCheck(f"{source} is left out of this build, and is read as the "
+                                  f"Windows build reads it only with {CROSS_COMPILER} (Debian "
+                                  "package g++-mingw-w64-x86-64)")
+            return run_tidy(tidy, root, build, source, windows), None
+        except CannotCheck as error:
+            return [], str(error)
+
+    findings, errors = set(), []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for found in pool.map(lambda source: run_tidy(tidy, root, build, source), sources):
+        for found, error in pool.map(check, sources + left_out):
             findings.update(found)  # a header's functions come once per source including it
-    return sorted(findings, key=lambda f: (f.split(":")[0], int(f.split(":")[1])))
+            if error:
+                errors.append(error)
+    ordered = sorted(findings, key=lambda f: (f.split(":")[0], int(f.split(":")[1])))
+    if errors:
+        for finding in ordered:
+            print(finding)
+        raise CannotCheck("\n".join(errors))
+    return ordered
 
 
 def main():
