@@ -9,9 +9,10 @@
   source-checks.py [--root DIR] file-size
       no .cpp or .h over 400 lines.
   source-checks.py [--root DIR] include-cycles
-      no include cycle between folders: a file's folder is its directory under the root
-      (viewer/pages is a folder of its own), an edge runs from it to the folder of every
-      header it includes with quotes.
+      no include cycle between folders: a file's folder is the nearest directory at or above
+      it with a CMakeLists.txt, a library or a program (core/jpeg is a folder of its own,
+      viewer/pages is part of viewer), an edge runs from it to the folder of every header it
+      includes with quotes.
 
 The production sources are the .cpp and .h files under FOLDERS; tests, benchmarks and fuzz
 targets are not. Exit codes: 0 clean, 1 findings, 2 the check could not run.
@@ -67,18 +68,28 @@ def check_file_size(root):
 
 # --- include cycles between folders ---
 
+def built_folder(root, relative):
+    """The folder a file is built in: the nearest directory at or above its own that holds a
+    CMakeLists.txt (a library or a program), else its own directory. A program's folders by
+    concern (viewer/pages) are part of it; a library under another (core/jpeg) stands alone."""
+    folder = relative.parent
+    while folder != Path(".") and not (root / folder / "CMakeLists.txt").is_file():
+        folder = folder.parent
+    return relative.parent if folder == Path(".") else folder
+
+
 def include_edges(root):
     """{(from folder, to folder): [(file, included path)]} over the production sources."""
     edges = {}
     for relative in production_sources(root):
-        source_folder = relative.parent
+        source_folder = built_folder(root, relative)
         text = (root / relative).read_text(encoding="utf-8", errors="replace")
         for included in INCLUDE.findall(text):
             # Named from the root, as the build's single include directory has it, else
             # relative to the including file.
-            for candidate in (root / included, root / source_folder / included):
+            for candidate in (root / included, root / relative.parent / included):
                 if candidate.is_file():
-                    target = candidate.resolve().relative_to(root.resolve()).parent
+                    target = built_folder(root, candidate.resolve().relative_to(root.resolve()))
                     if target != source_folder:
                         edges.setdefault((str(source_folder), str(target)), []).append(
                             (str(relative), included))

@@ -313,8 +313,17 @@ void TestSourceChecks::includeCycles_data() {
                       "  core -> pdf: core/a.h includes \"pdf/c.h\"\n"
                       "  layout -> core: layout/b.h includes \"core/a.h\"\n"
                       "  pdf -> layout: pdf/c.h includes \"layout/b.h\"\n");
-    QTest::newRow("a subfolder is a folder of its own")
-        << Files{{"viewer/w.h", {}},
+    QTest::newRow("a program's folders by concern are the program")
+        << Files{{"viewer/CMakeLists.txt", {}},
+                 {"viewer/w.h", {}},
+                 {"viewer/w.cpp", include("viewer/pages/p.h")},
+                 {"viewer/pages/p.h", {}},
+                 {"viewer/pages/p.cpp", include("viewer/w.h")}}
+        << QByteArray();
+    QTest::newRow("a subfolder built apart is a folder of its own")
+        << Files{{"viewer/CMakeLists.txt", {}},
+                 {"viewer/pages/CMakeLists.txt", {}},
+                 {"viewer/w.h", {}},
                  {"viewer/w.cpp", include("viewer/pages/p.h")},
                  {"viewer/pages/p.h", {}},
                  {"viewer/pages/p.cpp", include("viewer/w.h")}}
@@ -322,7 +331,9 @@ void TestSourceChecks::includeCycles_data() {
                       "  viewer -> viewer/pages: viewer/w.cpp includes \"viewer/pages/p.h\"\n"
                       "  viewer/pages -> viewer: viewer/pages/p.cpp includes \"viewer/w.h\"\n");
     QTest::newRow("a library under core is a folder of its own")
-        << Files{{"core/a.h", {}},
+        << Files{{"core/CMakeLists.txt", {}},
+                 {"core/jpeg/CMakeLists.txt", {}},
+                 {"core/a.h", {}},
                  {"core/a.cpp", include("core/jpeg/j.h")},
                  {"core/jpeg/j.h", {}},
                  {"core/jpeg/j.cpp", include("core/a.h")}}
