@@ -2,7 +2,7 @@
 // A document laid out for a screen, for the full-screen presentation: the page layout
 // (pagelayout.h) with a page of the screen's size in pixels, sizes that follow the screen's height
 // and pictures enlarged to fit, and the screens numbered through the document. GUI-free: it draws
-// into pixels with the PDF's own drawing of the boxes.
+// into pixels with the drawing of the boxes the PDF uses too (pagedraw.h).
 #include "layout/pagelayout.h"
 
 #include <QStringList>
