@@ -155,14 +155,14 @@ bool unpreparedFigures(const DocumentModel& doc, const QSize shown) {
 
 bool prepareFigures(const DocumentModel& doc) {
     const QSize shown = shownSize(doc);
-    ScreenMaker maker(doc, QStringLiteral("Показ"), kScreen, 1);
-    const int first = maker.plan().firstScreen(0);
+    ScreenRenderer renderer(doc, QStringLiteral("Показ"), kScreen, 1);
+    const int first = renderer.plan().firstScreen(0);
     int next = first;
     const BestTimes times = bestOfAlternating(
         kRounds / 3, [&] { return !renderPicture(doc.Pictures[0], shown).isNull(); },
         [&] {
             // The two picture screens in turn, each laid out afresh.
-            const PreparedScreen screen = maker.make(next);
+            const PreparedScreen screen = renderer.make(next);
             next = next == first ? first + 1 : first;
             return !screen.image.isNull();
         });

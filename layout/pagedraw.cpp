@@ -1,10 +1,19 @@
 #include "layout/pagedraw.h"
 
 #include "core/jpeg/orientation.h"
-
-#include <pango/pangocairo.h>
+#include "layout/textsetter.h"
 
 namespace qorlith::layout {
+
+void drawPage(cairo_t* cr, const PageLayouter& layouter, const Page& page,
+              const DrawPictureFn& picture) {
+    for (const PageBox& box : page.boxes) {
+        if (box.kind == BoxKind::Picture)
+            picture(cr, box);
+        else
+            drawTextBox(cr, layouter, box);
+    }
+}
 
 void setBoxColour(cairo_t* cr, BoxKind kind) {
     const bool blue = kind == BoxKind::ContentsEntry || kind == BoxKind::Caption;
@@ -13,13 +22,7 @@ void setBoxColour(cairo_t* cr, BoxKind kind) {
 
 void drawTextBox(cairo_t* cr, const PageLayouter& layouter, const PageBox& box) {
     setBoxColour(cr, box.kind);
-    const SetLine* line = layouter.lines(box);
-    double top = box.rect.y;
-    for (int k = box.firstLine; k < box.endLine; ++k, ++line) {
-        cairo_move_to(cr, box.rect.x + line->x, top + line->ascent);
-        pango_cairo_show_layout_line(cr, line->line);
-        top += line->height;
-    }
+    layouter.texts().draw(cr, box.text, box.firstLine, box.endLine, box.rect.x, box.rect.y);
 }
 
 void drawFramedBox(cairo_t* cr, const Rect& r) {

@@ -5,8 +5,16 @@
 
 #include <cairo.h>
 
+#include <functional>
+
 namespace qorlith::layout {
 
+// Draws what stands in a picture box's place; each kind of output has its own.
+using DrawPictureFn = std::function<void(cairo_t* cr, const PageBox& box)>;
+
+// Draws a page's boxes in order: its texts, and its picture boxes through `picture`.
+void drawPage(cairo_t* cr, const PageLayouter& layouter, const Page& page,
+              const DrawPictureFn& picture);
 // Links and captions in the viewer's blue, everything else black.
 void setBoxColour(cairo_t* cr, BoxKind kind);
 // A text box's lines, one under the other from its top.

@@ -17,9 +17,9 @@
 #include <functional>
 #include <memory>
 
-typedef struct _PangoLayoutLine PangoLayoutLine;
-
 namespace qorlith::layout {
+
+class TextSetter;
 
 enum class Align { Left, Center, Right };
 
@@ -80,10 +80,9 @@ struct Page {
     QList<PageBox> boxes;
 };
 
-// A line as Pango set it. Drawn with its top where the box's lines before it end.
+// A line as Pango set it, by its size. Drawn with its top where the box's lines before it end.
 struct SetLine {
-    PangoLayoutLine* line = nullptr; // for pango_cairo_show_layout_line
-    double x = 0;                    // its left edge from the text area's left
+    double x = 0; // its left edge from the text area's left
     double width = 0;
     double height = 0;
     double ascent = 0; // from its top to its baseline
@@ -125,6 +124,10 @@ public:
     QList<Page> section(qsizetype index);
     // The lines of a text box, from its first.
     const SetLine* lines(const PageBox& box) const;
+    // The part of its text a text box shows.
+    QString textOf(const PageBox& box) const;
+    // The texts as set, for drawing their lines (textsetter.h, inside the library).
+    const TextSetter& texts() const;
 
 private:
     struct Private;

@@ -2,8 +2,6 @@
 
 #include "layout/pagedraw.h"
 
-#include <pango/pangocairo.h>
-
 #include <cmath>
 #include <memory>
 
@@ -82,15 +80,8 @@ int ScreenPlan::firstScreen(qsizetype section) const {
 QStringList pageTexts(const PageLayouter& layouter, const Page& page) {
     QStringList texts;
     for (const PageBox& box : page.boxes) {
-        if (box.kind == BoxKind::Picture || box.endLine <= box.firstLine)
-            continue;
-        const SetLine* lines = layouter.lines(box);
-        const PangoLayoutLine* first = lines[0].line;
-        const PangoLayoutLine* last = lines[box.endLine - box.firstLine - 1].line;
-        const char* all = pango_layout_get_text(first->layout);
-        const int begin = first->start_index;
-        const int end = last->start_index + last->length;
-        texts.append(QString::fromUtf8(all + begin, qMax(0, end - begin)));
+        if (box.kind != BoxKind::Picture && box.endLine > box.firstLine)
+            texts.append(layouter.textOf(box));
     }
     return texts;
 }
@@ -101,22 +92,26 @@ PixelRect pixelRect(const Rect& r) {
             qMax(1, int(std::lround(r.bottom())) - y)};
 }
 
-bool drawScreen(const Pixels& target, const PageLayouter& layouter, const Page& page, int top) {
+std::optional<QList<PageBox>> drawScreen(const Pixels& target, const PageLayouter& layouter,
+                                         const Page& page, int top) {
     const SurfacePtr surface = surfaceOver(target);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return false;
+        return std::nullopt;
     const std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
     cairo_paint(cr.get());
     cairo_translate(cr.get(), 0, top);
-    for (const PageBox& box : page.boxes) {
-        if (box.kind != BoxKind::Picture)
-            drawTextBox(cr.get(), layouter, box);
-        else if (box.slot < 0)
-            drawFramedBox(cr.get(), box.rect);
-    }
+    QList<PageBox> pictures;
+    drawPage(cr.get(), layouter, page, [&pictures](cairo_t* c, const PageBox& box) {
+        if (box.slot < 0)
+            drawFramedBox(c, box.rect);
+        else
+            pictures.append(box); // its place stays white until drawScreenPicture
+    });
     cairo_surface_flush(surface.get());
-    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    return pictures;
 }
 
 bool drawScreenPicture(const Pixels& target, const Rect& rect, const Pixels& pixels) {

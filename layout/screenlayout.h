@@ -2,10 +2,11 @@
 // A document laid out for a screen, for the full-screen presentation: the page layout
 // (pagelayout.h) with a page of the screen's size in pixels, sizes that follow the screen's height
 // and pictures enlarged to fit, and the screens numbered through the document. GUI-free: it draws
-// into pixels with the PDF's own drawing of the boxes.
+// into pixels with the drawing of the boxes the PDF uses too (pagedraw.h).
 #include "layout/pagelayout.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace qorlith::layout {
 
@@ -64,9 +65,11 @@ struct Pixels {
 
 // Draws a page onto white `target`, its top left `top` pixels down: its texts, and the framed box
 // for a picture box without a slot. The places of its pictures are left white for
-// drawScreenPicture, so that a screen can be shown before its pictures are decoded. False when
+// drawScreenPicture, so that a screen can be shown before its pictures are decoded; it gives those
+// picture boxes, in the page's order (their rectangles as on the page, not moved down). None when
 // cairo could not draw into it.
-bool drawScreen(const Pixels& target, const PageLayouter& layouter, const Page& page, int top = 0);
+std::optional<QList<PageBox>> drawScreen(const Pixels& target, const PageLayouter& layouter,
+                                         const Page& page, int top = 0);
 
 // Draws a picture into its place `rect` on `target` (a picture box's rectangle, moved down as
 // the page was): `pixels`, of its pixelRect's size, or the framed box when there are none.

@@ -7,7 +7,6 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <cstdlib>
 #include <map>
@@ -166,12 +165,9 @@ private:
         for (const layout::Page& page : pages) {
             if (!ok())
                 return;
-            for (const layout::PageBox& box : page.boxes) {
-                if (box.kind == layout::BoxKind::Picture)
-                    drawPicture(box);
-                else
-                    layout::drawTextBox(cr_.get(), layouter_, box);
-            }
+            layout::drawPage(
+                cr_.get(), layouter_, page,
+                [this](cairo_t* cr, const layout::PageBox& box) { drawPicture(cr, box); });
             cairo_show_page(cr_.get());
             ++result_.pages;
         }
@@ -214,13 +210,14 @@ private:
         return raw;
     }
 
-    void drawPicture(const layout::PageBox& box) {
+    // The picture's stand-in surface (its placeholder) where it has one.
+    void drawPicture(cairo_t* cr, const layout::PageBox& box) {
         const layout::Rect& r = box.rect;
         const auto found = pictureSurfaces_.find(box.slot);
         if (found == pictureSurfaces_.end())
-            layout::drawFramedBox(cr_.get(), r); // a picture that cannot be embedded
+            layout::drawFramedBox(cr, r); // a picture that cannot be embedded
         else // turned upright by its placement; the bytes stay as stored
-            layout::drawSurfaceInto(cr_.get(), found->second.get(), r,
+            layout::drawSurfaceInto(cr, found->second.get(), r,
                                     doc_.Pictures[box.slot].orientation());
     }
 

@@ -335,6 +335,55 @@ private slots:
     }
 
     // The screens of a document: the contents, then each section from a new screen.
+    // A screen's texts are drawn at once and its pictures later: drawScreen leaves each picture's
+    // place white and gives its box, the framed box of a picture without a slot is drawn with the
+    // texts, and drawScreenPicture fills a place with its pixels.
+    void picturesDrawnIntoTheirPlacesLater() {
+        const Doc doc({{header(QStringLiteral("Заголовок")), picture(800, 600), picture(0, 0),
+                        picture(300, 400)}});
+        const PageStyle style = screenStyle(960, 540);
+        PageLayouter layouter(doc.doc, style, doc.pictures());
+        const QList<Page> pages = layouter.section(0);
+        constexpr int kTop = 30;
+        int drawnLater = 0, framedBoxes = 0;
+        for (const Page& page : pages) {
+            QList<PageBox> pictures, framed;
+            for (const PageBox& box : page.boxes) {
+                if (box.kind == BoxKind::Picture)
+                    (box.slot >= 0 ? pictures : framed).append(box);
+            }
+            const int w = int(style.width), h = int(style.height) + kTop;
+            std::vector<quint32> screen(std::size_t(w * h), 0);
+            const Pixels target{reinterpret_cast<unsigned char*>(screen.data()), w, h, w * 4};
+            const auto left = drawScreen(target, layouter, page, kTop);
+            QVERIFY(left);
+            QCOMPARE(left->size(), pictures.size());
+            const auto at = [&](double x, double y) {
+                return screen[std::size_t(int(y) * w + int(x))] & 0xFFFFFF;
+            };
+            for (int k = 0; k < pictures.size(); ++k) {
+                const Rect& r = (*left)[k].rect;
+                QCOMPARE(r.x, pictures[k].rect.x);
+                QCOMPARE(r.y, pictures[k].rect.y);
+                QCOMPARE(at(r.x + r.width / 2, r.y + kTop + r.height / 2), 0xFFFFFFu);
+                const PixelRect size = pixelRect(r);
+                std::vector<quint32> red(std::size_t(size.width * size.height), 0xFFFF0000);
+                const Rect place{r.x, r.y + kTop, r.width, r.height};
+                QVERIFY(drawScreenPicture(target, place,
+                                          {reinterpret_cast<unsigned char*>(red.data()), size.width,
+                                           size.height, size.width * 4}));
+                QCOMPARE(at(r.x + r.width / 2, r.y + kTop + r.height / 2), 0xFF0000u);
+                ++drawnLater;
+            }
+            for (const PageBox& box : framed) { // the frame's line, half a pixel in
+                QVERIFY(at(box.rect.x + 0.5, box.rect.y + kTop + box.rect.height / 2) != 0xFFFFFFu);
+                ++framedBoxes;
+            }
+        }
+        QCOMPARE(drawnLater, 2);
+        QCOMPARE(framedBoxes, 1);
+    }
+
     void screenPlan() {
         QList<Items> sections;
         for (int s = 0; s < 40; ++s)

@@ -506,7 +506,7 @@ private slots:
     void presentationScreens() {
         QFETCH(QSize, size);
         startViewer();
-        ScreenPreparer screens(Document, layout::documentName(docPath), size);
+        ScreenPrefetcher screens(Document, layout::documentName(docPath), size);
         const layout::ScreenPlan& plan = screens.plan();
         QCOMPARE(plan.sections(), 3);
         // The margin as drawn, less a pixel for the edges of antialiased glyphs.

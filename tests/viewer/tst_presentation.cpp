@@ -487,7 +487,7 @@ private slots:
         QFETCH(int, areaHeight);
         fillModel(sampleSections(), {makeJpeg(320, 240, Qt::darkGreen)});
         const DocumentModel doc = Document;
-        ScreenPreparer screens(doc, QStringLiteral("show"), size);
+        ScreenPrefetcher screens(doc, QStringLiteral("show"), size);
         const layout::ScreenPlan& plan = screens.plan();
         const int top = (size.height() - areaHeight) / 2;
         const int margin = int(layout::screenStyle(size.width(), size.height()).margin);

@@ -1,24 +1,18 @@
 #pragma once
 // The full-screen presentation of a document: a window of its own covering one screen, stepped
-// screen by screen with the keys of a keyboard or a presentation clicker, the mouse and its wheel.
+// screen by screen with the keys of a keyboard or a presentation clicker, the mouse and its wheel
+// (presentationinput.cpp: what each of them does).
+#include "viewer/presentation/presentationinput.h"
 #include "viewer/presentation/presentationscreens.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
-class QKeyEvent;
 class QPainter;
 class QScreen;
 
 namespace qorlith {
-
-enum class PresentationKey { None, Next, Previous, First, Last, Black, White, Digit, Enter, Leave };
-
-// What a key does in a presentation. Letters and "." go by the physical key, so they work whatever
-// the keyboard layout: by the key's X11 code where the platform gives it, and by the character
-// either the Latin or the Russian layout gives for that key.
-PresentationKey presentationKey(const QKeyEvent& event);
 
 class Presentation : public QWidget {
     Q_OBJECT
@@ -92,7 +86,7 @@ private:
     void paintNumber(QPainter& painter);
     void pointerMoved();
 
-    std::unique_ptr<ScreenPreparer> screens_;
+    std::unique_ptr<ScreenPrefetcher> screens_;
     PreparedScreen shown_;
     QImage before_; // the screen painted before, shown until the current one's texts are drawn
     int current_ = 0;

@@ -9,7 +9,8 @@
 
 namespace qorlith {
 
-ScreenMaker::ScreenMaker(const DocumentModel& doc, const QString& title, QSize size, qreal ratio)
+ScreenRenderer::ScreenRenderer(const DocumentModel& doc, const QString& title, QSize size,
+                               qreal ratio)
     : doc_(doc), title_(layout::utf8ForPango(title)), size_((QSizeF(size) * ratio).toSize()),
       ratio_(ratio), top_(layout::screenArea(size_.width(), size_.height()).y),
       layouter_(doc_, layout::screenStyle(size_.width(), size_.height()),
@@ -22,16 +23,15 @@ ScreenMaker::ScreenMaker(const DocumentModel& doc, const QString& title, QSize s
                     return {slot, upright.width(), upright.height()};
                 }) {}
 
-const layout::ScreenPlan& ScreenMaker::plan() {
-    if (!planned_) {
+const layout::ScreenPlan& ScreenRenderer::plan() {
+    if (!plan_) {
         plan_ = layout::ScreenPlan(layouter_, title_);
-        planned_ = true;
         pagesOf_.reset(); // the plan's layouts replaced the pages kept
     }
-    return plan_;
+    return *plan_;
 }
 
-const QList<layout::Page>& ScreenMaker::pagesOf(qsizetype section) {
+const QList<layout::Page>& ScreenRenderer::pagesOf(qsizetype section) {
     if (pagesOf_ != section) {
         pages_ = section < 0 ? layouter_.contents(title_) : layouter_.section(section);
         pagesOf_ = section;
@@ -39,7 +39,34 @@ const QList<layout::Page>& ScreenMaker::pagesOf(qsizetype section) {
     return pages_;
 }
 
-PreparedScreen ScreenMaker::draft(int number, QList<ScreenPicture>& pictures) {
+QList<std::pair<QRect, qsizetype>> ScreenRenderer::links(const layout::Page& page) const {
+    QList<std::pair<QRect, qsizetype>> links;
+    for (const layout::PageBox& box : page.boxes) {
+        if (box.kind == layout::BoxKind::ContentsEntry && box.firstLine == 0) {
+            const layout::PixelRect r = layout::pixelRect(box.rect);
+            links.append({QRect(r.x, r.y + top_, r.width, r.height), box.index});
+        }
+    }
+    return links;
+}
+
+void ScreenRenderer::drawTexts(PreparedScreen& screen, const layout::Page& page,
+                               QList<ScreenPicture>& pictures) const {
+    const std::optional<QList<layout::PageBox>> left =
+        layout::drawScreen({screen.image.bits(), screen.image.width(), screen.image.height(),
+                            screen.image.bytesPerLine()},
+                           layouter_, page, top_);
+    for (const layout::PageBox& box : left.value_or(QList<layout::PageBox>())) {
+        const ScreenPicture place{doc_.Pictures.value(box.slot),
+                                  {box.rect.x, box.rect.y + top_, box.rect.width, box.rect.height}};
+        if (place.picture.isEmpty())
+            drawScreenPicture(screen.image, place, QImage());
+        else
+            pictures.append(place);
+    }
+}
+
+PreparedScreen ScreenRenderer::draft(int number, QList<ScreenPicture>& pictures) {
     pictures.clear();
     PreparedScreen screen;
     screen.number = number;
@@ -51,43 +78,28 @@ PreparedScreen ScreenMaker::draft(int number, QList<ScreenPicture>& pictures) {
         return screen;
     const layout::Page& page = pages[source.page];
     screen.texts = layout::pageTexts(layouter_, page);
-    for (const layout::PageBox& box : page.boxes) {
-        if (box.kind == layout::BoxKind::ContentsEntry && box.firstLine == 0) {
-            const layout::PixelRect r = layout::pixelRect(box.rect);
-            screen.links.append({QRect(r.x, r.y + top_, r.width, r.height), box.index});
-        }
-    }
+    screen.links = links(page);
     screen.image = QImage(size_, QImage::Format_RGB32);
     if (screen.image.isNull())
         return screen;
     screen.image.setDevicePixelRatio(ratio_);
-    layout::drawScreen({screen.image.bits(), screen.image.width(), screen.image.height(),
-                        screen.image.bytesPerLine()},
-                       layouter_, page, top_);
-    for (const layout::PageBox& box : page.boxes) {
-        if (box.kind != layout::BoxKind::Picture || box.slot < 0)
-            continue;
-        const ScreenPicture place{doc_.Pictures.value(box.slot),
-                                  {box.rect.x, box.rect.y + top_, box.rect.width, box.rect.height}};
-        if (place.picture.isEmpty())
-            drawScreenPicture(screen.image, place, QImage());
-        else
-            pictures.append(place);
-    }
+    drawTexts(screen, page, pictures);
     screen.complete = pictures.isEmpty();
     return screen;
 }
 
-PreparedScreen ScreenMaker::make(int number) {
+PreparedScreen ScreenRenderer::make(int number) {
     QList<ScreenPicture> pictures;
     PreparedScreen screen = draft(number, pictures);
-    for (const ScreenPicture& place : pictures) {
-        const layout::PixelRect r = layout::pixelRect(place.rect);
-        drawScreenPicture(screen.image, place,
-                          renderPicture(place.picture, QSize(r.width, r.height)));
-    }
+    for (const ScreenPicture& place : pictures)
+        drawScreenPicture(screen.image, place, decodeForPlace(place));
     screen.complete = true;
     return screen;
+}
+
+QImage decodeForPlace(const ScreenPicture& place) {
+    const layout::PixelRect r = layout::pixelRect(place.rect);
+    return renderPicture(place.picture, QSize(r.width, r.height));
 }
 
 void drawScreenPicture(QImage& screen, const ScreenPicture& place, const QImage& pixels) {
@@ -98,23 +110,24 @@ void drawScreenPicture(QImage& screen, const ScreenPicture& place, const QImage&
                                   pixels.height(), pixels.bytesPerLine()}
                  : layout::Pixels());
 }
-ScreenPreparer::ScreenPreparer(const DocumentModel& doc, const QString& title, QSize size,
-                               qreal ratio)
+
+ScreenPrefetcher::ScreenPrefetcher(const DocumentModel& doc, const QString& title, QSize size,
+                                   qreal ratio)
     : shown_(std::make_shared<std::atomic<int>>(0)) {
     pool_.setMaxThreadCount(1);
     pool_.setExpiryTimeout(-1); // one thread for the layouter's whole life
     // Made, and used from here on, on the worker thread only: one thread per layouter.
-    std::shared_ptr<ScreenMaker> maker;
-    pool_.start([&maker, &doc, &title, size, ratio] {
-        maker = std::make_shared<ScreenMaker>(doc, title, size, ratio);
-        maker->plan();
+    std::shared_ptr<ScreenRenderer> renderer;
+    pool_.start([&renderer, &doc, &title, size, ratio] {
+        renderer = std::make_shared<ScreenRenderer>(doc, title, size, ratio);
+        renderer->plan();
     });
     pool_.waitForDone();
-    maker_ = std::move(maker);
-    plan_ = maker_->plan(); // a copy, for this thread; the worker is idle
+    renderer_ = std::move(renderer);
+    plan_ = renderer_->plan(); // a copy, for this thread; the worker is idle
 }
 
-ScreenPreparer::~ScreenPreparer() {
+ScreenPrefetcher::~ScreenPrefetcher() {
     shown_->store(-10); // nothing queued is wanted any more
     pool_.waitForDone();
 }
@@ -143,9 +156,7 @@ void decodePictures(const std::shared_ptr<QPromise<PreparedScreen>>& promise,
     for (const ScreenPicture& place : pictures) {
         startPictureDecode([promise, shown, number, completion, place] {
             const bool still = wanted(*shown, number);
-            const layout::PixelRect r = layout::pixelRect(place.rect);
-            const QImage pixels =
-                still ? renderPicture(place.picture, QSize(r.width, r.height)) : QImage();
+            const QImage pixels = still ? decodeForPlace(place) : QImage();
             const std::lock_guard lock(completion->mutex);
             if (still)
                 drawScreenPicture(completion->screen.image, place, pixels);
@@ -163,7 +174,7 @@ void decodePictures(const std::shared_ptr<QPromise<PreparedScreen>>& promise,
 
 } // namespace
 
-void ScreenPreparer::prepare(int number) {
+void ScreenPrefetcher::prepare(int number) {
     if (number < 0 || number >= plan_.count() || screens_.count(number))
         return;
     auto promise = std::make_shared<QPromise<PreparedScreen>>();
@@ -176,14 +187,14 @@ void ScreenPreparer::prepare(int number) {
             [this, number] { ended(number); });
     entry.watcher->setFuture(entry.future);
     promise->start();
-    pool_.start([promise, maker = maker_, shown = shown_, number] {
+    pool_.start([promise, renderer = renderer_, shown = shown_, number] {
         // A screen no longer next to the one shown is left unmade.
         if (!wanted(*shown, number)) {
             promise->finish();
             return;
         }
         QList<ScreenPicture> pictures;
-        PreparedScreen draft = maker->draft(number, pictures);
+        PreparedScreen draft = renderer->draft(number, pictures);
         promise->addResult(draft);
         if (pictures.isEmpty())
             promise->finish();
@@ -192,7 +203,7 @@ void ScreenPreparer::prepare(int number) {
     });
 }
 
-void ScreenPreparer::ended(int number) {
+void ScreenPrefetcher::ended(int number) {
     const auto found = screens_.find(number);
     if (found == screens_.end() || screen(number).complete)
         return;
@@ -204,7 +215,7 @@ void ScreenPreparer::ended(int number) {
         prepare(number);
 }
 
-PreparedScreen ScreenPreparer::show(int number) {
+PreparedScreen ScreenPrefetcher::show(int number) {
     shown_->store(number);
     for (auto it = screens_.begin(); it != screens_.end();) {
         if (qAbs(it->first - number) > 1)
@@ -216,7 +227,7 @@ PreparedScreen ScreenPreparer::show(int number) {
     return screen(number);
 }
 
-PreparedScreen ScreenPreparer::screen(int number) const {
+PreparedScreen ScreenPrefetcher::screen(int number) const {
     const auto found = screens_.find(number);
     if (found == screens_.end())
         return {};
@@ -225,18 +236,18 @@ PreparedScreen ScreenPreparer::screen(int number) const {
     return made > 0 ? future.resultAt(made - 1) : PreparedScreen();
 }
 
-void ScreenPreparer::prepareAround(int number) {
+void ScreenPrefetcher::prepareAround(int number) {
     if (shown_->load() != number)
         return; // another screen is shown by now
     prepare(number + 1);
     prepare(number - 1);
 }
 
-bool ScreenPreparer::isPrepared(int number) const {
+bool ScreenPrefetcher::isPrepared(int number) const {
     return screen(number).complete;
 }
 
-bool ScreenPreparer::waitForWorker(int timeoutMs) {
+bool ScreenPrefetcher::waitForWorker(int timeoutMs) {
     return handleEventsUntil(
         [this] {
             return pool_.waitForDone(0) && pictureDecodesInFlight() == 0 &&
@@ -246,7 +257,7 @@ bool ScreenPreparer::waitForWorker(int timeoutMs) {
         timeoutMs);
 }
 
-PreparedScreen ScreenPreparer::showComplete(int number, int timeoutMs) {
+PreparedScreen ScreenPrefetcher::showComplete(int number, int timeoutMs) {
     show(number);
     handleEventsUntil([this, number] { return isPrepared(number); }, timeoutMs);
     return screen(number);

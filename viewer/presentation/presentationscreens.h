@@ -38,16 +38,18 @@ struct ScreenPicture {
     layout::Rect rect;
 };
 
+// The picture decoded at its place's size, on the calling thread.
+QImage decodeForPlace(const ScreenPicture& place);
 // Draws `pixels`, the picture decoded at its place's size, into its place on `screen`; the
 // framed box when there are none.
 void drawScreenPicture(QImage& screen, const ScreenPicture& place, const QImage& pixels);
 
-// Lays out and draws the screens of its own copy of a document (sharing the pictures' bytes). Used
-// by one thread at a time.
-class ScreenMaker {
+// Lays out and draws one screen at a time of its own copy of a document (sharing the pictures'
+// bytes), on the thread that asks. Used by one thread at a time.
+class ScreenRenderer {
 public:
     // `size` in device-independent pixels; screens are made at `ratio` device pixels to one.
-    ScreenMaker(const DocumentModel& doc, const QString& title, QSize size, qreal ratio);
+    ScreenRenderer(const DocumentModel& doc, const QString& title, QSize size, qreal ratio);
     // Lays the whole document out once, on first need.
     const layout::ScreenPlan& plan();
     // Screen `number` drawn without decoding anything: its texts, its pictures' places left
@@ -58,6 +60,12 @@ public:
 
 private:
     const QList<layout::Page>& pagesOf(qsizetype section);
+    // The page's contents entries: where each can be clicked on the screen, and its section.
+    QList<std::pair<QRect, qsizetype>> links(const layout::Page& page) const;
+    // Draws the page's texts onto the screen's image and gives its pictures still to be drawn;
+    // a picture with nothing to decode gets its framed box at once.
+    void drawTexts(PreparedScreen& screen, const layout::Page& page,
+                   QList<ScreenPicture>& pictures) const;
 
     const DocumentModel doc_;
     const QByteArray title_;
@@ -65,21 +73,22 @@ private:
     const qreal ratio_;
     const int top_; // where the page starts on the screen, in device pixels
     layout::PageLayouter layouter_;
-    layout::ScreenPlan plan_;
-    bool planned_ = false;
+    std::optional<layout::ScreenPlan> plan_; // once the whole document is laid out
     std::optional<qsizetype> pagesOf_; // whose pages `pages_` holds: a section, -1 for the contents
     QList<layout::Page> pages_;
 };
 
-// Hands out screens, each prepared ahead where it could be, without ever waiting for one. Memory:
-// at most the shown screen and its two neighbours.
-class ScreenPreparer : public QObject {
+// Hands out screens, each prepared ahead where it could be, without ever waiting for one: a
+// ScreenRenderer lays them out and draws their texts on a worker thread of its own, their pictures
+// are decoded on the shared decode threads. Memory: at most the shown screen and its two
+// neighbours.
+class ScreenPrefetcher : public QObject {
     Q_OBJECT
 public:
-    ScreenPreparer(const DocumentModel& doc, const QString& title, QSize size, qreal ratio = 1);
-    ~ScreenPreparer() override; // waits for the worker's layout, never for a decode
-    ScreenPreparer(const ScreenPreparer&) = delete;
-    ScreenPreparer& operator=(const ScreenPreparer&) = delete;
+    ScreenPrefetcher(const DocumentModel& doc, const QString& title, QSize size, qreal ratio = 1);
+    ~ScreenPrefetcher() override; // waits for the worker's layout, never for a decode
+    ScreenPrefetcher(const ScreenPrefetcher&) = delete;
+    ScreenPrefetcher& operator=(const ScreenPrefetcher&) = delete;
 
     const layout::ScreenPlan& plan() const { return plan_; }
     // Screen `number` as far as it is made, its making started unless it is on its way: complete,
@@ -111,7 +120,7 @@ private:
     void ended(int number);
 
     QThreadPool pool_;
-    std::shared_ptr<ScreenMaker> maker_;
+    std::shared_ptr<ScreenRenderer> renderer_;
     std::shared_ptr<std::atomic<int>> shown_;
     layout::ScreenPlan plan_;
     std::map<int, Entry> screens_;
