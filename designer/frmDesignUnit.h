@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QAbstractItemView;
@@ -233,8 +234,23 @@ private:
     // Save and Save As; true when the document was written.
     bool saveDocument();
     bool saveDocumentAs();
-    void createControls();
+    // Writes the document to `path`, which it then bears, as its clean state and a recent
+    // document; a failure is reported in a box. True when the document was written.
+    bool saveDocumentTo(const QString& path);
     void dockToolbars();
+
+    // The controls, part by part: the file toolbar, the splitter and its two panels, the section
+    // panel's toolbar and list, the item panel's toolbar and list, then what the window watches.
+    void createControls();
+    void createFileToolbar();
+    void createPanels();
+    void createSectionPanel();
+    void createItemPanel();
+    void watchControls();
+    struct ToolCommand;
+    // Adds a button to `bar` for each command, in order, with its gap, slot and key.
+    void addCommands(QToolBar* bar, const QList<QIcon>& icons,
+                     std::initializer_list<ToolCommand> commands);
     // Sets up `button` (a new plain one when none is given) and adds it to `bar`.
     QToolButton* addButton(QToolBar* bar, const QList<QIcon>& icons, int icon, const QString& tip,
                            QToolButton* button = nullptr);
