@@ -2,6 +2,9 @@
 // 1920 x 1080 screen (the offscreen platform with a screen of that size):
 //   a step to a prepared screen holding a 24-megapixel picture, from the key event to the end of
 //     painting into the window's backing store   vs copying that screen's pixels once;
+//   a step to such a screen not prepared (a typed section number), likewise: the window shows
+//     what it can at once                        vs copying that screen's pixels once;
+//   and from that key until the screen is whole  vs decoding its picture to the size shown;
 //   preparing that screen (layout, decoding its picture at the size shown, drawing)
 //                                                 vs decoding that picture to the size shown;
 //   laying out the whole 3,000-section benchmark document
@@ -34,11 +37,11 @@ constexpr int kRounds = 15;
 constexpr int kLayoutRounds = 3;
 const QSize kScreen(1920, 1080);
 
-DocumentModel pictureDocument(const QByteArray& jpeg) {
+DocumentModel pictureDocument(const QByteArray& jpeg, int sections = 2) {
     DocumentModel doc;
     doc.Pictures = {Picture::fromJpeg(jpeg)};
     doc.PictureInUse = {true};
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < sections; ++s) {
         doc.SectionTitles.append("\xd4\xee\xf2\xee " + QByteArray::number(s + 1)); // "Фото N"
         doc.SectionItems.append({{ikPicture, "\xcf\xee\xe4\xef\xe8\xf1\xfc", 0}}); // "Подпись"
     }
@@ -103,6 +106,53 @@ bool stepFigures(const DocumentModel& doc) {
     std::printf("(a step: %.3f ms, a copy of the screen's %lld bytes: %.3f ms)\n",
                 times.measured * 1e3, qlonglong(screen.sizeInBytes()), times.plain * 1e3);
     ratio("step to a prepared screen", times.measured, times.plain, "copy of its pixels", 1.5);
+    return true;
+}
+
+// Sends the keys that type section `section`'s number (from 1) and Enter.
+void typeSection(QWidget& show, int section) {
+    for (const QChar digit : QString::number(section)) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, digit);
+        QApplication::sendEvent(&show, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&show, &enter);
+}
+
+// Steps between the first and the last of four picture sections, three screens apart, so that
+// the screen stepped to is never prepared.
+bool unpreparedFigures(const DocumentModel& doc, const QSize shown) {
+    Presentation show(doc, QStringLiteral("Показ"), QGuiApplication::primaryScreen(), 0);
+    show.showFullScreen();
+    QApplication::processEvents();
+    const QImage screen = show.grab().toImage();
+    std::vector<uchar> target(std::size_t(screen.sizeInBytes()));
+    BestTimes step, whole;
+    step.ok = whole.ok = true;
+    for (int round = 0; round < kRounds / 3 && step.ok && whole.ok; ++round) {
+        QElapsedTimer t;
+        t.start();
+        std::memcpy(target.data(), screen.constBits(), target.size());
+        step.plain = std::min(step.plain, seconds(t));
+        t.restart();
+        whole.ok = !renderPicture(doc.Pictures[0], shown).isNull();
+        whole.plain = std::min(whole.plain, seconds(t));
+        step.ok = show.waitForWorker();
+        const int before = show.current();
+        const int section = before == show.plan().firstScreen(0) ? 4 : 1;
+        t.restart();
+        typeSection(show, section);
+        show.repaint();
+        step.measured = std::min(step.measured, seconds(t));
+        whole.ok = whole.ok && show.waitForScreen();
+        whole.measured = std::min(whole.measured, seconds(t));
+        step.ok = step.ok && show.current() == show.plan().firstScreen(section - 1);
+    }
+    show.leave();
+    if (!step.ok || !whole.ok)
+        return false;
+    ratio("step to a screen not prepared", step.measured, step.plain, "copy of its pixels", 1.5);
+    ratio("that screen made whole", whole.measured, whole.plain, "DCT-scaled decode to size", 1.5);
     return true;
 }
 
@@ -185,12 +235,12 @@ bool layoutFigures() {
     // The texts as UTF-8, with their styles.
     std::vector<std::pair<int, QByteArray>> texts{{0, QByteArray("big")}};
     for (qsizetype s = 0; s < doc.SectionTitles.size(); ++s) {
-        const QByteArray title = layout::shownText(fromCp1251(doc.SectionTitles[s]));
+        const QByteArray title = layout::utf8ForPango(fromCp1251(doc.SectionTitles[s]));
         texts.push_back({1, title});
         texts.push_back({2, title});
         for (const DocumentItem& item : doc.SectionItems[s]) {
             const int kind = item.kind == ikHeader ? 3 : item.kind == ikText ? 4 : 5;
-            texts.push_back({kind, layout::shownText(fromCp1251(item.caption))});
+            texts.push_back({kind, layout::utf8ForPango(fromCp1251(item.caption))});
         }
     }
     TextMeasure measure(style);
@@ -236,8 +286,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
     QApplication app(argc, argv);
 
-    const DocumentModel doc = pictureDocument(makePhoto(6000, 4000, 7, 92));
-    const bool ok = stepFigures(doc) && prepareFigures(doc) && layoutFigures();
+    const QByteArray photo = makePhoto(6000, 4000, 7, 92);
+    const DocumentModel doc = pictureDocument(photo);
+    const bool ok = stepFigures(doc) &&
+                    unpreparedFigures(pictureDocument(photo, 4), shownSize(doc)) &&
+                    prepareFigures(doc) && layoutFigures();
     if (!ok)
         std::fprintf(stderr, "the presentation benchmark failed\n");
     return ok ? 0 : 1;

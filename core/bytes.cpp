@@ -1,9 +1,9 @@
 #include "core/bytes.h"
 #include "core/savefile.h"
 
+#include "core/fileio/fileidentity.h"
+#include "core/fileio/readrange.h"
 #include "core/runaside.h"
-#include "fileio/fileidentity.h"
-#include "fileio/readrange.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 // The document both programs hold: process-global, replaced whole by LoadDocument, changed in place
 // by the designer's commands and written by SaveDocument.
+#include "core/format/docformat.h"
 #include "core/picture.h"
-#include "format/docformat.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -2,7 +2,7 @@
 // The loader's reading of the section records into the document model, on the shared record
 // reading of docformat.h.
 #include "core/coreUnit.h"
-#include "format/docformat.h"
+#include "core/format/docformat.h"
 
 namespace qorlith {
 

@@ -2,8 +2,8 @@
 // A JPEG picture: the compressed bytes it was read from (shared by copies, written out unchanged)
 // and its size from the JPEG header. Pixels are decoded only when drawn, at the size drawn.
 #include "core/bytes.h"
-#include "jpeg/jpegdecode.h"
-#include "jpeg/orientation.h"
+#include "core/jpeg/jpegdecode.h"
+#include "core/jpeg/orientation.h"
 
 #include <QRect>
 #include <QSize>

@@ -2,7 +2,7 @@
 // the old file written in place where a rename would change what it is. Before an in-place write
 // the old content is copied to a backup, which puts it back when the write fails.
 #include "core/savefile.h"
-#include "fileio/processlock.h"
+#include "core/fileio/processlock.h"
 
 #include <QFile>
 #include <QFileInfo>

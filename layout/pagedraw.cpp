@@ -1,6 +1,6 @@
 #include "layout/pagedraw.h"
 
-#include "jpeg/orientation.h"
+#include "core/jpeg/orientation.h"
 
 #include <pango/pangocairo.h>
 

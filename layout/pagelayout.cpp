@@ -87,7 +87,7 @@ struct Entry {
 
 } // namespace
 
-QByteArray shownText(const QString& text) {
+QByteArray utf8ForPango(const QString& text) {
     QString shown;
     shown.reserve(text.size());
     for (QChar c : text) {
@@ -348,7 +348,7 @@ struct PageLayouter::Private {
         }
         e.naturalWidth = qMax(e.naturalWidth, kEpsilon);
         e.naturalHeight = qMax(e.naturalHeight, kEpsilon);
-        e.text = setText(BoxKind::Caption, shownText(fromCp1251(item.caption)));
+        e.text = setText(BoxKind::Caption, utf8ForPango(fromCp1251(item.caption)));
         // Picture and caption fit one page, unless the caption alone takes most of it: then the
         // picture takes at most half a page and the caption goes on after it.
         fitWithCaption(e, [this](double caption) {
@@ -469,7 +469,7 @@ QList<Page> PageLayouter::contents(const QByteArray& title) {
     d->placeText(BoxKind::DocumentTitle, -1, d->setText(BoxKind::DocumentTitle, title), 0);
     const QList<DocText>& titles = d->doc.SectionTitles;
     for (qsizetype i = 0; i < titles.size(); ++i) {
-        const int text = d->setText(BoxKind::ContentsEntry, shownText(fromCp1251(titles[i])));
+        const int text = d->setText(BoxKind::ContentsEntry, utf8ForPango(fromCp1251(titles[i])));
         const double entryGap = (i == 0 ? 3 * gap : 0) + gap / 2;
         const double h = d->texts[std::size_t(text)].height;
         if (h <= d->available() + kEpsilon && !d->fits(entryGap, h))
@@ -484,7 +484,7 @@ QList<Page> PageLayouter::section(qsizetype index) {
     const double gap = d->style.gap;
     std::vector<Entry> entries;
     const DocText title = index < d->doc.SectionTitles.size() ? d->doc.SectionTitles[index] : "";
-    const QByteArray shownTitle = shownText(fromCp1251(title));
+    const QByteArray shownTitle = utf8ForPango(fromCp1251(title));
     const int titleText = d->setText(BoxKind::SectionTitle, shownTitle);
     if (d->repeatTitle(index, titleText, shownTitle))
         d->putTitle(titleText);
@@ -503,7 +503,7 @@ QList<Page> PageLayouter::section(qsizetype index) {
         case ikText: {
             const BoxKind kind = item.kind == ikHeader ? BoxKind::Header : BoxKind::Text;
             entries.push_back(
-                {kind, j, before, d->setText(kind, shownText(fromCp1251(item.caption)))});
+                {kind, j, before, d->setText(kind, utf8ForPango(fromCp1251(item.caption)))});
             break;
         }
         case ikPicture:

@@ -103,7 +103,7 @@ QString documentName(const QString& documentPath);
 
 // Document text as UTF-8 for Pango, which sets it as plain text. Control characters other than
 // line breaks and tabs have no visible form and are left out, as on the viewer's pages.
-QByteArray shownText(const QString& text);
+QByteArray utf8ForPango(const QString& text);
 
 // Lays out the contents pages and each section's pages. One layouter per thread: it has a Pango
 // font map of its own. The pages it gives, and their lines, stay valid until its next layout.
@@ -117,7 +117,7 @@ public:
 
     const PageStyle& style() const;
     qsizetype sectionCount() const;
-    // The document's title (UTF-8, see shownText) and one entry per section, each kept whole on a
+    // The document's title (in UTF-8: utf8ForPango) and one entry per section, each kept whole on a
     // page unless it is taller than one.
     QList<Page> contents(const QByteArray& title);
     // A section from a new page: its title, then its headers, texts and pictures with their

@@ -101,8 +101,7 @@ PixelRect pixelRect(const Rect& r) {
             qMax(1, int(std::lround(r.bottom())) - y)};
 }
 
-bool drawScreen(const Pixels& target, const PageLayouter& layouter, const Page& page,
-                const PicturePixelsFn& picture, int top) {
+bool drawScreen(const Pixels& target, const PageLayouter& layouter, const Page& page, int top) {
     const SurfacePtr surface = surfaceOver(target);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return false;
@@ -111,18 +110,26 @@ bool drawScreen(const Pixels& target, const PageLayouter& layouter, const Page& 
     cairo_paint(cr.get());
     cairo_translate(cr.get(), 0, top);
     for (const PageBox& box : page.boxes) {
-        if (box.kind != BoxKind::Picture) {
+        if (box.kind != BoxKind::Picture)
             drawTextBox(cr.get(), layouter, box);
-            continue;
-        }
-        const Pixels pixels = picture ? picture(box) : Pixels();
-        const SurfacePtr source = pixels.data ? surfaceOver(pixels) : SurfacePtr();
-        if (!source || cairo_surface_status(source.get()) != CAIRO_STATUS_SUCCESS) {
+        else if (box.slot < 0)
             drawFramedBox(cr.get(), box.rect);
-            continue;
-        }
+    }
+    cairo_surface_flush(surface.get());
+    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+}
+
+bool drawScreenPicture(const Pixels& target, const Rect& rect, const Pixels& pixels) {
+    const SurfacePtr surface = surfaceOver(target);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    const std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
+    const SurfacePtr source = pixels.data ? surfaceOver(pixels) : SurfacePtr();
+    if (!source || cairo_surface_status(source.get()) != CAIRO_STATUS_SUCCESS) {
+        drawFramedBox(cr.get(), rect);
+    } else {
         // At whole pixels and the picture's own size: a plain copy of its pixels.
-        const PixelRect at = pixelRect(box.rect);
+        const PixelRect at = pixelRect(rect);
         drawSurfaceInto(cr.get(), source.get(),
                         {double(at.x), double(at.y), double(pixels.width), double(pixels.height)});
     }

@@ -62,12 +62,14 @@ struct Pixels {
     qsizetype stride = 0;
 };
 
-// The pixels of a picture box, of its pixelRect's size; none for the framed box.
-using PicturePixelsFn = std::function<Pixels(const PageBox&)>;
+// Draws a page onto white `target`, its top left `top` pixels down: its texts, and the framed box
+// for a picture box without a slot. The places of its pictures are left white for
+// drawScreenPicture, so that a screen can be shown before its pictures are decoded. False when
+// cairo could not draw into it.
+bool drawScreen(const Pixels& target, const PageLayouter& layouter, const Page& page, int top = 0);
 
-// Draws a page onto white `target`, its top left `top` pixels down. False when cairo could not
-// draw into it.
-bool drawScreen(const Pixels& target, const PageLayouter& layouter, const Page& page,
-                const PicturePixelsFn& picture, int top = 0);
+// Draws a picture into its place `rect` on `target` (a picture box's rectangle, moved down as
+// the page was): `pixels`, of its pixelRect's size, or the framed box when there are none.
+bool drawScreenPicture(const Pixels& target, const Rect& rect, const Pixels& pixels);
 
 } // namespace qorlith::layout

@@ -1,6 +1,6 @@
 #include "pdf/huffmanjpeg.h"
 
-#include "jpeg/jpegerrors.h"
+#include "core/jpeg/jpegerrors.h"
 
 #include <jerror.h>
 

@@ -110,14 +110,14 @@ public:
 
     RenderResult run(const QString& title) {
         if (plan_.contents) {
-            const QByteArray utf8Title = layout::shownText(title);
+            const QByteArray utf8Title = layout::utf8ForPango(title);
             cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE,
                                            utf8Title.constData());
             drawContents(layouter_.contents(utf8Title));
         }
         for (qsizetype i = plan_.first; i < plan_.end && ok(); ++i) {
             result_.sectionPages.append(result_.pages);
-            result_.titles.append(layout::shownText(fromCp1251(doc_.SectionTitles[i])));
+            result_.titles.append(layout::utf8ForPango(fromCp1251(doc_.SectionTitles[i])));
             drawPages(layouter_.section(i));
         }
         if (result_.pages == 0) { // a PDF has at least one page

@@ -2,7 +2,7 @@
 #include "core/bytes.h"
 #include "core/coreUnit.h"
 #include "core/cp1251.h"
-#include "jpeg/jpegerrors.h"
+#include "core/jpeg/jpegerrors.h"
 #include "tests/support/documentbytes.h"
 #include "tests/support/jpegfixtures.h"
 #include "tests/support/testfiles.h"

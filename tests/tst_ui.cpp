@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -110,6 +111,69 @@ private slots:
         QCOMPARE(shown == text, kept);
         if (!kept) // moved only about as far as needed
             QVERIFY(ratio < 4.5 + 1.0);
+    }
+
+    // Small type leaves no pixel fully in its colour: a caption drawn in the colour chosen for
+    // its font stands out by 4.5 : 1 where it is painted most fully, wherever it lies between
+    // pixels.
+    void readableAsDrawn_data() {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("kept");
+        // Adwaita:dark through Qt's GTK theme: the base colour in 16 bits a channel.
+        const QColor adwaitaBase = QColor::fromRgba64(0x23da, 0x23da, 0x23da);
+        const QColor adwaitaLink(0x30, 0x8c, 0xc6);
+        QTest::newRow("Adwaita dark link, 8 pt")
+            << adwaitaLink << adwaitaBase << 8 << false << false;
+        QTest::newRow("Adwaita dark link, 8 pt bold")
+            << adwaitaLink << adwaitaBase << 8 << true << false;
+        QTest::newRow("Adwaita dark link, 10 pt")
+            << adwaitaLink << adwaitaBase << 10 << false << false;
+        QTest::newRow("Adwaita dark text, 8 pt")
+            << QColor(0xf0, 0xf0, 0xf0) << adwaitaBase << 8 << false << true;
+        QTest::newRow("theme link at 4.5 in 16 bits, 8 pt")
+            << QColor::fromRgba64(0x31e8, 0x918f, 0xcddd) << adwaitaBase << 8 << false << false;
+        QTest::newRow("link on white, 8 pt")
+            << QColor(0, 0, 255) << QColor(Qt::white) << 8 << false << true;
+        QTest::newRow("pale on white, 8 pt")
+            << QColor(0x99, 0xc1, 0xf1) << QColor(Qt::white) << 8 << false << false;
+    }
+    void readableAsDrawn() {
+        QFETCH(QColor, text);
+        QFETCH(QColor, background);
+        QFETCH(int, points);
+        QFETCH(bool, bold);
+        QFETCH(bool, kept);
+        QFont font(QStringLiteral("Arial"), points);
+        font.setBold(bold);
+        const QColor shown = qorlith::readableAsDrawn(text, background, font);
+        QCOMPARE(shown == text, kept);
+        const QColor behind(background.red(), background.green(), background.blue());
+        const QColor pen(shown.red(), shown.green(), shown.blue());
+        const QString caption = QStringLiteral("Закат над рекой");
+        const QRectF bounds = QFontMetricsF(font).boundingRect(caption).adjusted(-2, -2, 3, 2);
+        QImage image(bounds.size().toSize(), QImage::Format_RGB32);
+        for (int eighth = 0; eighth < 8; ++eighth) {
+            image.fill(behind);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(pen);
+            painter.drawText(QPointF(eighth / 8.0, 0) - bounds.topLeft(), caption);
+            painter.end();
+            double most = 1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    most = qMax(most, qorlith::contrastRatio(QColor(image.pixel(x, y)), behind));
+            QVERIFY2(most >= 4.5, qPrintable(QStringLiteral("%1 drawn %2/8 px across: %3 : 1")
+                                                 .arg(pen.name())
+                                                 .arg(eighth)
+                                                 .arg(most)));
+        }
+        if (!kept) // moved on only about as far as the drawn pixels need
+            QVERIFY2(qorlith::contrastRatio(pen, behind) < 4.5 + 1.5,
+                     qPrintable(QString::number(qorlith::contrastRatio(pen, behind))));
     }
 
     void promptKeepsLongDefault() {

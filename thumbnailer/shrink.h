@@ -1,7 +1,7 @@
 #pragma once
 // Shrinking a picture to its thumbnail as the decoder hands over its rows.
-#include "jpeg/jpegdecode.h"
-#include "jpeg/orientation.h"
+#include "core/jpeg/jpegdecode.h"
+#include "core/jpeg/orientation.h"
 #include "thumbnailer/thumbnail.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "thumbnailer/thumbnail.h"
 
-#include "fileio/fileidentity.h"
-#include "fileio/readrange.h"
-#include "format/docformat.h"
-#include "jpeg/jpegdecode.h"
-#include "jpeg/orientation.h"
+#include "core/fileio/fileidentity.h"
+#include "core/fileio/readrange.h"
+#include "core/format/docformat.h"
+#include "core/jpeg/jpegdecode.h"
+#include "core/jpeg/orientation.h"
 #include "thumbnailer/shrink.h"
 
 #include <algorithm>

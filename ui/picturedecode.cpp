@@ -72,23 +72,27 @@ int pictureDecodesInFlight() {
     return inFlight.load();
 }
 
-bool waitForPictureDecodes(int timeoutMs) {
+bool handleEventsUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     for (;;) {
         // Results are handed over through events: none is left once two rounds of events find
-        // nothing running.
+        // `done`.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (inFlight.load() == 0) {
+        if (done()) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            if (inFlight.load() == 0)
+            if (done())
                 return true;
         }
         if (timer.elapsed() > timeoutMs)
             return false;
         QThread::usleep(200);
     }
+}
+
+bool waitForPictureDecodes(int timeoutMs) {
+    return handleEventsUntil([] { return inFlight.load() == 0; }, timeoutMs);
 }
 
 // ---- PictureDecode ----

@@ -26,6 +26,9 @@ int pictureDecodesInFlight();
 // Handles events until no decode is queued or running and what they made has been handed over;
 // false when that takes longer than `timeoutMs`.
 bool waitForPictureDecodes(int timeoutMs = 30000);
+// Handles events until `done` holds, asked once more when what was posted meanwhile is handled;
+// false when that takes longer than `timeoutMs`. For the waits of tests and benchmarks.
+bool handleEventsUntil(const std::function<bool()>& done, int timeoutMs);
 
 // A picture's pixels at one size, as renderPicture makes them, decoded on the shared threads.
 // Asking for another size (or picture) drops any decode on its way, so that a result made for an

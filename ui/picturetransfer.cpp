@@ -10,19 +10,17 @@
 
 namespace qorlith {
 
-QImage largestUprightImage(const Picture& picture) {
+QSize largestUprightSize(const Picture& picture) {
     const int num = picture.scaleFor(picture.size());
     if (num == 0)
         return {};
-    const QSize stored = picture.scaledSize(num);
-    return renderPicture(picture, uprightSize(stored, picture.orientation()));
+    return uprightSize(picture.scaledSize(num), picture.orientation());
 }
 
-QMimeData* pictureMimeData(const Picture& picture) {
+QMimeData* pictureMimeData(const Picture& picture, const QImage& upright) {
     auto* data = new QMimeData;
-    const QImage image = largestUprightImage(picture);
-    if (!image.isNull())
-        data->setImageData(image);
+    if (!upright.isNull())
+        data->setImageData(upright);
     if (!picture.isEmpty())
         data->setData(QStringLiteral("image/jpeg"), picture.jpegData().view().toByteArray());
     return data;

@@ -1,6 +1,6 @@
 #include "ui/upright.h"
 
-#include "jpeg/orientation.h"
+#include "core/jpeg/orientation.h"
 
 namespace qorlith {
 

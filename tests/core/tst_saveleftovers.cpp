@@ -2,8 +2,8 @@
 // folder removes it, and nothing else: not the new file of a save that still runs, nor any file of
 // another name or kind. A running save is told from a killed one by the lock it holds on its file,
 // which the system drops when the process dies.
+#include "core/fileio/processlock.h"
 #include "core/savefile.h"
-#include "fileio/processlock.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // outline and links, text, the embedded pictures' bytes and colours, and the atomic write.
 #include "core/coreUnit.h"
 #include "core/cp1251.h"
-#include "jpeg/jpegerrors.h"
+#include "core/jpeg/jpegerrors.h"
 #include "pdf/huffmanjpeg.h"
 #include "pdf/pdfexport.h"
 #include "pdf/pdfrender.h"

@@ -1,5 +1,6 @@
 #include "tests/rendering/renderchecks.h"
 
+#include "tests/support/decodedgrab.h"
 #include "ui/focusring.h"
 
 #include <QAbstractButton>
@@ -175,8 +176,13 @@ QStyleOptionViewItem drawnOption(QAbstractItemView* view, const QModelIndex& ind
     return opt;
 }
 
+// The widget as drawn once the pictures it shows are decoded, so that a text's background is
+// the picture behind it, not the place left for it while it is decoded.
 QImage grabbed(QWidget* widget) {
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image = qorlith::test::grabDecoded(widget);
+    if (image.isNull())
+        image = widget->grab().toImage();
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 bool near(QRgb a, QColor b, int tolerance = 12) {
@@ -445,6 +451,24 @@ void checkTextContrast(QWidget* widget, const QColor& chosen, const QRect& box, 
                                where, least, 4.5));
     if (countOf(drawn, drawn.rect(), colour) < 5)
         faults.add(widget, QStringLiteral("no text drawn in %1").arg(colour.name()));
+    // What the eye gets: antialiasing may leave no pixel of small type in the full colour, so
+    // the text's most contrasting pixel is measured against what lies behind it.
+    double most = 1;
+    QPoint brightest;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (const double c =
+                    contrastRatio(QColor(drawn.pixel(x, y)), QColor(behind.pixel(x, y)));
+                c > most) {
+                most = c;
+                brightest = QPoint(x, y);
+            }
+    if (most < 4.5)
+        faults.add(widget,
+                   contrastFault(QStringLiteral("text's most contrasting pixel %1 against the "
+                                                "background")
+                                     .arg(QColor(drawn.pixel(brightest)).name()),
+                                 brightest + box.topLeft(), most, 4.5));
 }
 
 void checkMenuFont(QWidget* menu, QWidget* list, Faults& faults) {

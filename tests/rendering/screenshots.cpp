@@ -194,10 +194,13 @@ void viewerScreens(const QString& document) {
     // The presentation from that section: its first screen with the hint, and the contents.
     main->startPresentation(true);
     if (qorlith::Presentation* show = main->presentation()) {
+        show->waitForScreen();
         save(show, QStringLiteral("presentation"));
         show->step(1);
+        show->waitForScreen();
         save(show, QStringLiteral("presentation-next"));
         show->goTo(0);
+        show->waitForScreen();
         save(show, QStringLiteral("presentation-contents"));
         show->goTo(show->count());
         save(show, QStringLiteral("presentation-end"));

@@ -14,6 +14,7 @@
 #include "viewer/pages/frmArticlesUnit.h"
 #include "viewer/pages/frmPageUnit.h"
 #include "viewer/pages/pagewidgets.h"
+#include "viewer/pages/textlabel.h"
 #include "viewer/picture/frmPictureViewUnit.h"
 #include "viewer/presentation/presentationscreens.h"
 #include "viewer/viewer.h"
@@ -97,6 +98,15 @@ QPalette fineStepsDarkPalette(bool lightened) {
                                          : QColor::fromRgba64(0x23da, 0x23da, 0x23da));
     p.setColor(QPalette::Link,
                lightened ? QColor(0x1a, 0x5f, 0xb4) : QColor::fromRgba64(0x31e8, 0x918f, 0xcddd));
+    return p;
+}
+
+// The palette Qt 6.4's GTK theme hands over under Adwaita:dark, its base colour in 16 bits a
+// channel: its link colour made readable stands out by 4.53 : 1, the caption's brightest pixel
+// at 8 points by less.
+QPalette adwaitaDarkPalette() {
+    QPalette p = gtkDarkPalette();
+    p.setColor(QPalette::Base, QColor::fromRgba64(0x23da, 0x23da, 0x23da));
     return p;
 }
 
@@ -504,7 +514,8 @@ private slots:
         Faults faults;
         bool picture = false;
         for (int n = 0; n < plan.count(); ++n) {
-            const PreparedScreen screen = screens.show(n);
+            const PreparedScreen screen = screens.showComplete(n);
+            QVERIFY(screen.complete);
             QCOMPARE(screen.image.size(), size);
             checkScreenImage(screen.image, margin, QStringLiteral("screen %1").arg(n + 1), faults);
             picture = picture || screen.texts.contains(QStringLiteral("Рисунок"));
@@ -570,6 +581,7 @@ private slots:
         QTest::newRow("dark palette with dark links") << gtkDarkPalette();
         QTest::newRow("links at 4.5 in 16 bits") << fineStepsDarkPalette(false);
         QTest::newRow("links lightened to 4.5 in 16 bits") << fineStepsDarkPalette(true);
+        QTest::newRow("Adwaita dark") << adwaitaDarkPalette();
     }
 
     // Every text of the contents page and of a section page (header, text, picture caption)

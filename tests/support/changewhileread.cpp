@@ -1,6 +1,6 @@
 #include "tests/support/changewhileread.h"
 
-#include "fileio/fileidentity.h"
+#include "core/fileio/fileidentity.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

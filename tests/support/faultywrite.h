@@ -3,8 +3,8 @@
 // and inode) or on any other file (the backup), once a number of bytes went through, with an error
 // or with a short write followed by one that writes nothing. And a log of the calls a save makes,
 // in order. Children forked while either is installed inherit it.
+#include "core/fileio/fileidentity.h"
 #include "core/savefile.h"
-#include "fileio/fileidentity.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "tests/support/jpegfixtures.h"
 
+#include "core/jpeg/jpegerrors.h"
 #include "core/picture.h"
-#include "jpeg/jpegerrors.h"
 #include "tests/support/scriptedjpeg.h"
 
 #include <QTest>

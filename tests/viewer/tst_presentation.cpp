@@ -70,6 +70,7 @@ const QHash<QString, KeySpec>& keySpecs() {
         {"ю", {0x042E, QStringLiteral("ю"), 60}},
         {"ц", {0x0426, QStringLiteral("ц"), 25}},
         {"Shift+ц", {0x0426, QStringLiteral("Ц"), 25}},
+        {"Escape", {Qt::Key_Escape, "\x1b", 9}},
     };
     return specs;
 }
@@ -119,10 +120,8 @@ void sendKey(QWidget* target, const KeySpec& spec) {
 
 } // namespace
 
-class TestPresentation : public QObject {
+class TestPresentation : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     void open(const QList<Section>& sections,
               const QList<QByteArray>& pictures = {makeJpeg(320, 240, Qt::darkGreen)}) {
@@ -133,9 +132,12 @@ class TestPresentation : public QObject {
         settle();
     }
     Presentation* running() const { return main->presentation(); }
+    // Starts the presentation and waits until its first screen is drawn whole.
     Presentation* start(bool fromCurrent = false) {
         main->startPresentation(fromCurrent);
         settle();
+        if (running())
+            running()->waitForScreen();
         return running();
     }
     // A screen named as in the tables: "contents", "end", "last", or "sN" / "sN+K" / "sN-K" for
@@ -155,15 +157,6 @@ class TestPresentation : public QObject {
     }
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void viewMenu() {
         main = StartViewer({});
         const QList<QAction*> menus = main->mnuMain->actions();
@@ -318,6 +311,7 @@ private slots:
         QCOMPARE(show->current(), screenNamed(shown));
         QCOMPARE(int(show->blank()), blank);
         // The screen shown is the one the plan places there.
+        QVERIFY(show->waitForScreen());
         const QImage grabbed = show->grab().toImage();
         const QColor centre = grabbed.pixelColor(grabbed.rect().center());
         if (blank == 1)
@@ -419,8 +413,10 @@ private slots:
         QImage with, without;
         for (int tries = 0; tries < 2; ++tries) {
             const bool hint = show->hintShown(); // it may go meanwhile: then once more
-            show->setNumberMs(50);
+            show->setNumberMs(Presentation::kNumberMs);
             show->step(1);
+            QVERIFY(show->waitForScreen());
+            show->setNumberMs(50);
             QVERIFY(show->numberShown());
             with = show->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QTRY_VERIFY(!show->numberShown());
@@ -462,12 +458,15 @@ private slots:
         open(sampleSections());
         Presentation* show = start();
         show->goTo(screenNamed("s0"));
+        QVERIFY(show->waitForScreen());
         QCOMPARE(show->texts().value(0), QStringLiteral("Первый"));
         for (int k = 1; screenNamed("s0") + k < screenNamed("s1"); ++k) {
             show->goTo(screenNamed("s0") + k);
+            QVERIFY(show->waitForScreen());
             QCOMPARE(show->texts().value(0), QStringLiteral("Первый (продолжение)"));
         }
         show->goTo(screenNamed("s1"));
+        QVERIFY(show->waitForScreen());
         QCOMPARE(show->texts().value(0), QStringLiteral("Второй"));
         show->leave();
     }
@@ -494,7 +493,8 @@ private slots:
         const int margin = int(layout::screenStyle(size.width(), size.height()).margin);
         QList<int> titleTops; // of the first section's screens
         for (int n = 0; n < plan.count(); ++n) {
-            const PreparedScreen screen = screens.show(n);
+            const PreparedScreen screen = screens.showComplete(n);
+            QVERIFY(screen.complete);
             const QRect ink = inkOf(screen.image);
             const QString where = QStringLiteral("screen %1: ink from %2 to %3")
                                       .arg(n)
@@ -523,6 +523,7 @@ private slots:
              {makeJpeg(pixels.width(), pixels.height(), Qt::red)});
         Presentation* show = start();
         show->goTo(screenNamed("s0"));
+        QVERIFY(show->waitForScreen());
         const QImage shown = show->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect picture = areaOf(shown, Qt::red, 60);
         // The caption's ink: blue on white, its edges lighter blue.
@@ -601,6 +602,90 @@ private slots:
         show->leave();
     }
 
+    // A step to a screen not made yet never waits for its picture: while the decode is held back
+    // the step returns at once, the screen shows its texts with the picture's place left white
+    // (no framed box) and its number, and the next key is handled; once the decode is let go the
+    // picture comes. `steps` go from the contents to the third section's screen, its picture
+    // there; `follow` is pressed while it is held back, and `after` is then shown ("" when the
+    // presentation was left).
+    void stepWithoutWaiting_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("follow");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("blank"); // Presentation::Blank
+        const int none = 0, black = 1, white = 2;
+        QTest::newRow("End, then B") << QStringList{"End"} << "B"
+                                     << "s2" << black;
+        QTest::newRow("End, then W") << QStringList{"End"} << "W"
+                                     << "s2" << white;
+        QTest::newRow("a section's number, then back") << QStringList{"3", "Enter"} << "Left"
+                                                       << "s2-1" << none;
+        QTest::newRow("a link, then on to the end screen") << QStringList{"link 2"} << "Right"
+                                                           << "end" << none;
+        QTest::newRow("End, then another section's number") << QStringList{"End"} << "2,Enter"
+                                                            << "s1" << none;
+        QTest::newRow("End, then Escape") << QStringList{"End"} << "Escape"
+                                          << "" << none;
+    }
+    void stepWithoutWaiting() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, follow);
+        QFETCH(QString, after);
+        QFETCH(int, blank);
+        open(sampleSections(), {makeJpeg(320, 240, Qt::darkGreen)});
+        Presentation* show = start();
+        QVERIFY(show);
+        const int target = screenNamed("s2");
+        QVERIFY(!show->isPrepared(target));
+        const QList<std::pair<QRect, qsizetype>> links = show->links();
+        const auto link =
+            std::find_if(links.cbegin(), links.cend(), [](const auto& l) { return l.second == 2; });
+        QVERIFY(link != links.cend());
+        HeldDecodes held(10000);
+        QElapsedTimer taken;
+        taken.start();
+        for (const QString& step : steps) {
+            if (step == QLatin1String("link 2"))
+                QTest::mouseClick(show, Qt::LeftButton, {}, link->first.center());
+            else
+                sendKey(show, keySpecs()[step]);
+        }
+        QVERIFY2(taken.elapsed() < 1000, qPrintable(QString::number(taken.elapsed())));
+        QCOMPARE(show->current(), target);
+        QVERIFY(show->numberShown());
+        // Its texts come at once, the picture's place stays white.
+        QTRY_COMPARE(show->texts(),
+                     (QStringList{QStringLiteral("Третий"), QStringLiteral("Подпись")}));
+        QVERIFY(!show->isComplete());
+        const QImage held1 = show->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(areaOf(held1, Qt::darkGreen, 40).isEmpty());
+        QVERIFY(!plain(held1, show->numberArea()));
+        taken.restart();
+        for (const QString& key : follow.split(u','))
+            sendKey(show, keySpecs()[key]);
+        QVERIFY2(taken.elapsed() < 1000, qPrintable(QString::number(taken.elapsed())));
+        if (after.isEmpty()) {
+            settle();
+            QVERIFY(!running());
+            held.release();
+            QVERIFY(waitForPictureDecodes());
+            return;
+        }
+        QCOMPARE(show->current(), screenNamed(after));
+        QCOMPARE(int(show->blank()), blank);
+        held.release();
+        // Back on the picture's screen (a blank screen comes back): the picture is drawn where
+        // the draft left its place white.
+        show->goTo(target);
+        QVERIFY(show->waitForScreen());
+        const QImage whole = show->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect picture = areaOf(whole, Qt::darkGreen, 40);
+        QVERIFY(picture.width() > 100 && picture.height() > 100);
+        QVERIFY(plain(held1, picture));
+        QCOMPARE(held1.pixel(picture.center()), qRgb(255, 255, 255));
+        show->leave();
+    }
+
     // A camera's photo stands upright on its screen, whatever its Exif orientation, laid out by
     // its upright size.
     void pictureUpright_data() { addOrientationRows({160, 120}); }
@@ -610,7 +695,7 @@ private slots:
              {jpeg});
         Presentation* show = start();
         show->goTo(screenNamed("s0"));
-        settle();
+        QVERIFY(show->waitForScreen());
         const QImage shown = show->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // The picture's area: where its red, green and yellow quarters lie (the caption is blue).
         QRect area;
@@ -647,7 +732,7 @@ private slots:
                  {jpeg});
             Presentation* show = start();
             show->goTo(screenNamed("s0"));
-            settle();
+            QVERIFY(show->waitForScreen());
             shown.append(show->grab().toImage());
             show->leave();
             main.reset();
@@ -668,6 +753,7 @@ private slots:
         show->goTo(screenNamed("s1"));
         QCOMPARE(show->accessibleName(),
                  QStringLiteral("Экран %1 из %2").arg(screenNamed("s1") + 1).arg(show->count()));
+        QVERIFY(show->waitForScreen());
         QCOMPARE(show->accessibleDescription(), QStringLiteral("Второй\nЗаголовок\nТекст"));
         show->leave();
     }

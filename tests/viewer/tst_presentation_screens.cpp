@@ -10,15 +10,10 @@ using namespace qorlith;
 using namespace qorlith::test;
 using namespace viewertest;
 
-class TestPresentationScreens : public QObject {
+class TestPresentationScreens : public ViewerTest {
     Q_OBJECT
-    Folder folder;
 
 private slots:
-    void cleanup() {
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     // By default the screen without the viewer's window; "Экран показа" lists both and picks.
     void screenWithoutTheViewer() {
         const QList<QScreen*> screens = QGuiApplication::screens();

@@ -58,10 +58,8 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 } // namespace
 
-class TestViewerAccess : public QObject {
+class TestViewerAccess : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     void show(const QList<Section>& sections, QSize size = {800, 600}) {
         fillModel(sections, {makeJpeg(40, 20, Qt::blue)});
@@ -79,12 +77,6 @@ class TestViewerAccess : public QObject {
     }
 
 private slots:
-    void init() { Document = DocumentModel(); }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     // Each kind of control: its role, name, description and actions.
     void controls_data() {
         QTest::addColumn<QString>("control");

@@ -10,21 +10,10 @@ using namespace qorlith;
 using namespace qorlith::test;
 using namespace viewertest;
 
-class TestViewerDrop : public QObject {
+class TestViewerDrop : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void drop_data() {
         QTest::addColumn<QStringList>("files"); // names in the folder; empty: a text is dropped
         QTest::addColumn<bool>("opens");

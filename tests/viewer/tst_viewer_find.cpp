@@ -46,10 +46,8 @@ QString markedText(TextLabel* label) {
 
 } // namespace
 
-class TestViewerFind : public QObject {
+class TestViewerFind : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     FindBar* bar() const { return main->findBar; }
 
@@ -104,12 +102,6 @@ class TestViewerFind : public QObject {
     }
 
 private slots:
-    void init() { Document = DocumentModel(); }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void menuAndKeys() {
         show(seaSections());
         const QList<QAction*> menus = main->mnuMain->actions();

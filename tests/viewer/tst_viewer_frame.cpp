@@ -32,21 +32,10 @@ void openSection(int i) {
 
 } // namespace
 
-class TestViewerFrame : public QObject {
+class TestViewerFrame : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void startUp_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("boxes");

@@ -16,8 +16,6 @@ using namespace viewertest;
 
 namespace {
 
-RecentSandbox* sandbox = nullptr;
-
 // The popup menu open, after closing it and any other.
 QMenu* takeOpenMenu() {
     auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -51,10 +49,9 @@ QString entryText(QAction* action) {
 
 } // namespace
 
-class TestViewerMenus : public QObject {
+class TestViewerMenus : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
+    using ViewerTest::ViewerTest;
 
     void start() {
         main = StartViewer(
@@ -71,15 +68,9 @@ class TestViewerMenus : public QObject {
     }
 
 private slots:
-    void init() {
-        sandbox->reset();
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
     void cleanup() {
         takeOpenMenu();
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
+        ViewerTest::cleanup();
     }
 
     // Every entry has a letter, none twice in a menu; names for assistive technology leave out the
@@ -196,10 +187,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    RecentSandbox home; // before the application object: Qt and GLib read the folders once
-    sandbox = &home;
+    const RecentSandbox home; // before the application object: Qt and GLib read the folders once
     Application app(argc, argv, QStringLiteral("ЦРХ"));
-    TestViewerMenus test;
+    TestViewerMenus test(&home);
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -59,10 +59,8 @@ void verifyStacked(const QList<TextLabel*>& labels, int firstTop) {
 
 } // namespace
 
-class TestViewerPages : public QObject {
+class TestViewerPages : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     // Shows the model in a fresh main window of the given outer size.
     void show(const QList<Section>& sections, const QList<QByteArray>& pictures = {},
@@ -80,15 +78,6 @@ class TestViewerPages : public QObject {
     }
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void rowGeometry_data() {
         QTest::addColumn<int>("outerWidth");
         QTest::addColumn<int>("left");

@@ -24,15 +24,13 @@ QStringList filesIn(const QString& folder) {
 
 } // namespace
 
-class TestViewerPdfExport : public QObject {
+class TestViewerPdfExport : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
     QString document;
 
 private slots:
     void init() {
-        Document = DocumentModel();
+        ViewerTest::init();
         // A picture of a few megabytes, so that the export reports progress more than once.
         document =
             folder.writeDocument(QStringLiteral("Поход.qorlix"),
@@ -40,8 +38,7 @@ private slots:
                                  {makeNoiseJpeg(700, 700)});
     }
     void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
+        ViewerTest::cleanup();
         for (const QString& name : filesIn(folder.path(QString())))
             if (name.endsWith(QStringLiteral(".pdf")))
                 QFile::remove(folder.path(name));

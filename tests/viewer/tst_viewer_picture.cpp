@@ -38,10 +38,8 @@ ZoomView viewOf(QSize picture, QSize window) {
 
 } // namespace
 
-class TestViewerPicture : public QObject {
+class TestViewerPicture : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     TfrmPictureView* open(const QByteArray& jpeg, const QString& caption = QStringLiteral("Кот")) {
         main = StartViewer({});
@@ -54,10 +52,22 @@ class TestViewerPicture : public QObject {
     static void press(TfrmPictureView* w, int key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(w, Qt::Key(key), modifiers);
     }
+    static bool clipboardHoldsPicture() {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return data && (data->hasImage() || data->hasFormat(QStringLiteral("image/jpeg")));
+    }
+    // The clipboard holds `jpeg` as its stored bytes and its picture upright, `size` pixels.
+    static void checkCopied(const QByteArray& jpeg, QSize size) {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->data(QStringLiteral("image/jpeg")), jpeg);
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QCOMPARE(image.size(), size);
+        const QString problem = uprightCornersProblem(image, QRectF(image.rect()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
 
 private slots:
-    void cleanup() { main.reset(); }
-
     // About a quarter up or down, stopping at 100 % and at the fitted zoom when passing them,
     // within an eighth of the fitted zoom and 8 × 100 %.
     void zoomSteps_data() {
@@ -445,13 +455,40 @@ private slots:
         TfrmPictureView* w = open(jpeg);
         QApplication::clipboard()->clear();
         w->mnuCopy->trigger();
-        const QMimeData* data = QApplication::clipboard()->mimeData();
-        QVERIFY(data);
-        QCOMPARE(data->data(QStringLiteral("image/jpeg")), jpeg);
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        QCOMPARE(image.size(), QSize(120, 80));
-        const QString problem = uprightCornersProblem(image, QRectF(image.rect()));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(waitForPictureDecodes());
+        checkCopied(jpeg, {120, 80});
+    }
+
+    // Ctrl+C decodes the picture on the decode threads: the window answers its keys meanwhile, a
+    // second Ctrl+C starts no second decode, and the clipboard is filled once the pixels are made,
+    // unless the window has been closed by then.
+    void copyWhileDecoding_data() {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("window kept open") << false;
+        QTest::newRow("window closed first") << true;
+    }
+    void copyWhileDecoding() {
+        QFETCH(bool, closed);
+        const QByteArray jpeg = makeOrientedJpeg(6, {120, 80});
+        TfrmPictureView* w = open(jpeg);
+        QApplication::clipboard()->clear();
+        HeldDecodes held;
+        const quint64 before = pictureDecodesStarted();
+        press(w, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(pictureDecodesStarted(), before + 1);
+        press(w, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(pictureDecodesStarted(), before + 1);
+        QVERIFY(!clipboardHoldsPicture());
+        press(w, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(w->Image1->zoom(), 1.0);
+        if (closed)
+            w->close();
+        held.release();
+        QVERIFY(waitForPictureDecodes());
+        if (closed)
+            QVERIFY(!clipboardHoldsPicture());
+        else
+            checkCopied(jpeg, {120, 80});
     }
 
     // Save as the picture dialog's export does: the caption proposed (made a possible file name),

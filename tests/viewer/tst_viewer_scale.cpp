@@ -12,15 +12,10 @@ using namespace qorlith;
 using namespace qorlith::test;
 using namespace viewertest;
 
-class TestViewerScale : public QObject {
+class TestViewerScale : public ViewerTest {
     Q_OBJECT
-    Folder folder;
 
 private slots:
-    void cleanup() {
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void firstWindowFits() {
         QScreen* screen = QGuiApplication::primaryScreen();
         QCOMPARE(screen->devicePixelRatio(), 2.0);
@@ -50,7 +45,7 @@ private slots:
         QCOMPARE(tabTitles(),
                  (QStringList{QStringLiteral("Оглавление"), QStringLiteral("Природа ро...")}));
         for (int i = 0; i < strip->count(); ++i)
-            QCOMPARE(strip->shownText(i), strip->tabText(i));
+            QCOMPARE(strip->elidedText(i), strip->tabText(i));
     }
 };
 

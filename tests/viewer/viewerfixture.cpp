@@ -38,6 +38,18 @@ QString Folder::writeDocument(const QString& name, const QList<Section>& section
     return path(name);
 }
 
+void ViewerTest::init() {
+    if (sandbox_)
+        sandbox_->reset();
+    Document = DocumentModel();
+    folder.setTemplate(true);
+}
+
+void ViewerTest::cleanup() {
+    main.reset();
+    QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
+}
+
 void fillModel(const QList<Section>& sections, const QList<QByteArray>& pictures) {
     Document = DocumentModel();
     for (const Section& s : sections) {

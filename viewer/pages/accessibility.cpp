@@ -1,7 +1,9 @@
 #include "viewer/pages/accessibility.h"
 
+#include "core/mnemonics.h"
 #include "ui/fittedpicture.h"
 #include "viewer/pages/pagewidgets.h"
+#include "viewer/pages/textlabel.h"
 
 #include <QAccessibleWidget>
 #include <QTextBoundaryFinder>

@@ -1,6 +1,7 @@
 #pragma once
 // The contents page: one clickable row per section over a stretched background.
 #include "viewer/pages/pagewidgets.h"
+#include "viewer/pages/textlabel.h"
 
 class TfrmArticles : public qorlith::PageWindow {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #pragma once
 // A section page: one label per header, text and picture caption of a section, stacked.
 #include "viewer/pages/pagewidgets.h"
+#include "viewer/pages/textlabel.h"
 
 class TfrmPage : public qorlith::PageWindow {
     Q_OBJECT

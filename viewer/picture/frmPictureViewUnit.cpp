@@ -3,6 +3,7 @@
 #include "core/coreUnit.h"
 #include "ui/app.h"
 #include "ui/interaction.h"
+#include "ui/picturedecode.h"
 #include "ui/pictureexport.h"
 #include "ui/picturetransfer.h"
 #include "ui/util.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QIcon>
@@ -30,6 +32,8 @@ TfrmPictureView::TfrmPictureView() : QWidget(nullptr, Qt::Window) {
     setWindowIcon(QIcon(QStringLiteral(":/viewer/pictureview.png")));
     Image1 = new ZoomPicture(this);
     Image1->setObjectName(QStringLiteral("Image1"));
+    copyDecode_ = new PictureDecode(this);
+    connect(copyDecode_, &PictureDecode::ready, this, &TfrmPictureView::copyDecoded);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -96,6 +100,12 @@ void TfrmPictureView::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
 }
 
+void TfrmPictureView::closeEvent(QCloseEvent* event) {
+    copyDecode_->reset();
+    copied_ = Picture();
+    QWidget::closeEvent(event);
+}
+
 void TfrmPictureView::contextMenuEvent(QContextMenuEvent* event) {
     PopupMenu1->popup(event->globalPos());
 }
@@ -106,9 +116,22 @@ void TfrmPictureView::zoomChanged() {
 }
 
 void TfrmPictureView::mnuCopyClick() {
-    if (Image1->picture().isEmpty())
+    if (Image1->picture().isEmpty() || copyDecode_->isPending())
         return;
-    QApplication::clipboard()->setMimeData(pictureMimeData(Image1->picture()));
+    copied_ = Image1->picture();
+    const QSize size = largestUprightSize(copied_);
+    if (size.isEmpty()) { // nothing to decode: the stored bytes alone
+        copyDecoded();
+        return;
+    }
+    copyDecode_->pixels(copied_, size);
+}
+
+void TfrmPictureView::copyDecoded() {
+    QApplication::clipboard()->setMimeData(pictureMimeData(copied_, copyDecode_->held()));
+    // The full-size pixels live on in the clipboard only; the next copy decodes afresh.
+    copyDecode_->reset();
+    copied_ = Picture();
 }
 
 void TfrmPictureView::mnuSaveAsClick() {

@@ -9,8 +9,9 @@ class QAction;
 class QMenu;
 
 namespace qorlith {
+class PictureDecode;
 class ZoomPicture;
-}
+} // namespace qorlith
 
 class TfrmPictureView : public QWidget {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
     // The caption given at opening (the picture's caption), which a save proposes as file name.
     void setCaption(const QString& caption);
 
+    // Starts decoding the picture for the clipboard, which is filled once the pixels are made;
+    // nothing when a copy is already on its way.
     void mnuCopyClick();
     void mnuSaveAsClick();
 
@@ -37,13 +40,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Escape closes the window, as its close button does.
     void keyPressEvent(QKeyEvent* event) override;
+    // A copy still on its way when the window closes is dropped.
+    void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void zoomChanged();
     void dragOut();
+    void copyDecoded();
 
     QString caption_;
+    qorlith::PictureDecode* copyDecode_;
+    qorlith::Picture copied_; // the picture a copy on its way is for
 };
 
 // Creates a new picture window (owned by the main window), loads the template into it, then gives

@@ -1,9 +1,11 @@
 #include "viewer/presentation/presentation.h"
 
 #include "ui/contrast.h"
+#include "ui/picturedecode.h"
 #include "viewer/physicalkeys.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -81,6 +83,7 @@ Presentation::Presentation(const DocumentModel& doc, const QString& title, QScre
     if (screen)
         setScreen(screen);
     screens_ = std::make_unique<ScreenPreparer>(doc, title, area.size(), ratio);
+    connect(screens_.get(), &ScreenPreparer::updated, this, &Presentation::screenUpdated);
     const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
     margin_ = int(layout::screenStyle(pixels.width(), pixels.height()).margin / ratio);
     current_ = qMax(0, plan().firstScreen(section));
@@ -105,7 +108,9 @@ Presentation::Presentation(const DocumentModel& doc, const QString& title, QScre
 Presentation::~Presentation() = default;
 
 bool Presentation::numberShown() const {
-    return numberShown_ && blank_ == Blank::None && current_ < count() && !shown_.image.isNull();
+    // Not over the black of a screen that could not be drawn.
+    const bool failed = shown_.number >= 0 && shown_.image.isNull();
+    return numberShown_ && blank_ == Blank::None && current_ < count() && !failed;
 }
 
 QString Presentation::numberText() const {
@@ -158,30 +163,83 @@ void Presentation::step(int by) {
 
 void Presentation::showScreen() {
     if (current_ < count()) {
+        if (!shown_.image.isNull())
+            before_ = shown_.image;
         shown_ = screens_->show(current_);
-        lastSection_ = shown_.section;
-        // The step's painting goes first; then the worker makes the neighbours.
-        if (isVisible())
-            prepareDue_ = true;
-        else
-            screens_->prepareAround(current_);
+        lastSection_ = plan().source(current_).section;
     } else {
+        before_ = QImage();
         shown_ = PreparedScreen();
         // The end screen comes after the last section.
         lastSection_ = plan().sections() - 1;
     }
-    // Made known to screen readers: the name and description of the focused object change.
-    const QStringList shownTexts = texts();
     setAccessibleName(current_ < count()
                           ? QStringLiteral("Экран %1 из %2").arg(current_ + 1).arg(count())
                           : QString::fromUtf8(kEndText));
-    setAccessibleDescription(shownTexts.join(QLatin1Char('\n')));
-    for (const QAccessible::Event change :
-         {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
-        QAccessibleEvent event(this, change);
-        QAccessible::updateAccessibility(&event);
-    }
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    describe();
     showNumber();
+    if (shown_.complete)
+        prepareNeighbours();
+}
+
+// A screen not made when it was stepped to comes in two stages: its texts with its pictures'
+// places left white, then its pictures. What comes for another screen waits for the cache.
+void Presentation::screenUpdated(int number) {
+    if (number != current_ || current_ >= count())
+        return;
+    const bool described = shown_.number >= 0;
+    shown_ = screens_->screen(current_);
+    if (shown_.number < 0)
+        return;
+    before_ = QImage();
+    if (!described)
+        describe();
+    update();
+    if (shown_.complete)
+        prepareNeighbours();
+}
+
+// The neighbours are made once the screen shown is whole, so that they never hold up its
+// pictures, and after its painting.
+void Presentation::prepareNeighbours() {
+    if (isVisible()) {
+        if (neighbours_ == Neighbours::Asked)
+            neighbours_ = Neighbours::AfterPaint;
+    } else {
+        screens_->prepareAround(current_);
+    }
+}
+
+// Made known to screen readers: the description of the focused object changes.
+void Presentation::describe() {
+    setAccessibleDescription(texts().join(QLatin1Char('\n')));
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+const QImage& Presentation::painted() const {
+    return shown_.number >= 0 ? shown_.image : before_;
+}
+
+bool Presentation::waitForScreen(int timeoutMs) {
+    return handleEventsUntil([this] { return isComplete(); }, timeoutMs);
+}
+
+bool Presentation::waitForWorker(int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    const auto left = [&] { return int(qMax<qint64>(0, timeoutMs - timer.elapsed())); };
+    // What the worker hands over may ask for the neighbours, which wait for a paint.
+    for (;;) {
+        if (!screens_->waitForWorker(left()))
+            return false;
+        if (neighbours_ == Neighbours::Asked)
+            return true;
+        if (!handleEventsUntil([this] { return neighbours_ == Neighbours::Asked; }, left()))
+            return false;
+    }
 }
 
 void Presentation::showNumber() {
@@ -210,27 +268,34 @@ void Presentation::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (blank_ != Blank::None) {
         painter.fillRect(rect(), blank_ == Blank::Black ? Qt::black : Qt::white);
-    } else if (current_ >= count() || shown_.image.isNull()) {
+    } else if (current_ >= count()) {
         painter.fillRect(rect(), Qt::black);
-        if (current_ >= count()) {
-            QFont font = painter.font();
-            font.setPixelSize(qMax(8, height() / 30));
-            painter.setFont(font);
-            painter.setPen(QColor(200, 200, 200));
-            painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
-                             QString::fromUtf8(kEndText));
-        }
+        QFont font = painter.font();
+        font.setPixelSize(qMax(8, height() / 30));
+        painter.setFont(font);
+        painter.setPen(QColor(200, 200, 200));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(kEndText));
+    } else if (!painted().isNull()) {
+        painter.drawImage(QPoint(0, 0), painted());
     } else {
-        painter.drawImage(QPoint(0, 0), shown_.image);
+        // White, the page's own background, until its texts are drawn; black when it could not
+        // be drawn.
+        painter.fillRect(rect(), shown_.number < 0 ? Qt::white : Qt::black);
     }
     if (numberShown())
         paintNumber(painter);
     if (hintShown_)
         paintHint(painter);
-    if (prepareDue_) {
-        prepareDue_ = false;
+    if (neighbours_ == Neighbours::AfterPaint) {
+        neighbours_ = Neighbours::Queued;
         QMetaObject::invokeMethod(
-            this, [this, shown = current_] { screens_->prepareAround(shown); },
+            this,
+            [this] {
+                // Stepped meanwhile to a screen not yet whole: its own completion asks again.
+                neighbours_ = Neighbours::Asked;
+                if (isComplete())
+                    screens_->prepareAround(current_);
+            },
             Qt::QueuedConnection);
     }
 }
@@ -261,10 +326,11 @@ void Presentation::paintHint(QPainter& painter) {
 
 void Presentation::paintNumber(QPainter& painter) {
     const QRect area = numberArea();
-    const qreal ratio = shown_.image.devicePixelRatio();
+    const QImage& image = painted();
+    const qreal ratio = image.devicePixelRatio();
     const QPoint under = (QPointF(area.center()) * ratio).toPoint();
     const QColor background =
-        shown_.image.rect().contains(under) ? shown_.image.pixelColor(under) : QColor(Qt::white);
+        image.rect().contains(under) ? image.pixelColor(under) : QColor(Qt::white);
     // Measured as it is painted, in 8 bits a channel.
     QColor colour(readableOn(kNumberGrey, background).rgb());
     if (contrastRatio(colour, background) < 4.5)

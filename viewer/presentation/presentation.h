@@ -54,7 +54,12 @@ public:
     // The contents entries on the screen shown: where each can be clicked, and its section.
     QList<std::pair<QRect, qsizetype>> links() const;
     bool isPrepared(int number) const { return screens_->isPrepared(number); }
-    void waitForWorker() { screens_->waitForWorker(); }
+    // Whether the screen shown is drawn whole, its pictures too (the end screen always is).
+    bool isComplete() const { return current_ >= count() || shown_.complete; }
+    // For tests, benchmarks and tools: handles events until nothing is being prepared, or until
+    // the screen shown is whole; false when that takes longer than `timeoutMs`.
+    bool waitForWorker(int timeoutMs = 30000);
+    bool waitForScreen(int timeoutMs = 30000);
 
     void goTo(int number);
     void step(int by);
@@ -75,6 +80,12 @@ protected:
 
 private:
     void showScreen();
+    void screenUpdated(int number);
+    void prepareNeighbours();
+    void describe();
+    // What the window shows of the current screen: its pixels as far as made, or the screen shown
+    // before until its texts are drawn.
+    const QImage& painted() const;
     void showNumber();
     void setBlank(Blank blank);
     void paintHint(QPainter& painter);
@@ -83,6 +94,7 @@ private:
 
     std::unique_ptr<ScreenPreparer> screens_;
     PreparedScreen shown_;
+    QImage before_; // the screen painted before, shown until the current one's texts are drawn
     int current_ = 0;
     qsizetype lastSection_ = -1;
     Blank blank_ = Blank::None;
@@ -92,7 +104,9 @@ private:
     bool numberShown_ = false;
     int margin_ = 0; // of the screen's page, in the window's pixels
     bool left_ = false;
-    bool prepareDue_ = false; // the neighbours are prepared once the screen is painted
+    // The neighbours are prepared once the screen shown is whole and painted.
+    enum class Neighbours { Asked, AfterPaint, Queued };
+    Neighbours neighbours_ = Neighbours::Asked;
     QTimer hintTimer_;
     QTimer pointerTimer_;
     QTimer numberTimer_;

@@ -1,13 +1,16 @@
 #include "viewer/presentation/presentationscreens.h"
 
 #include "ui/fittedpicture.h"
+#include "ui/picturedecode.h"
 
 #include <QPromise>
+#include <algorithm>
+#include <mutex>
 
 namespace qorlith {
 
 ScreenMaker::ScreenMaker(const DocumentModel& doc, const QString& title, QSize size, qreal ratio)
-    : doc_(doc), title_(layout::shownText(title)), size_((QSizeF(size) * ratio).toSize()),
+    : doc_(doc), title_(layout::utf8ForPango(title)), size_((QSizeF(size) * ratio).toSize()),
       ratio_(ratio), top_(layout::screenArea(size_.width(), size_.height()).y),
       layouter_(doc_, layout::screenStyle(size_.width(), size_.height()),
                 [this](const DocumentItem& item) -> layout::PictureShape {
@@ -23,22 +26,24 @@ const layout::ScreenPlan& ScreenMaker::plan() {
     if (!planned_) {
         plan_ = layout::ScreenPlan(layouter_, title_);
         planned_ = true;
-        laid_ = -2; // the plan's layouts replaced the pages kept
+        pagesOf_.reset(); // the plan's layouts replaced the pages kept
     }
     return plan_;
 }
 
 const QList<layout::Page>& ScreenMaker::pagesOf(qsizetype section) {
-    if (laid_ != section) {
+    if (pagesOf_ != section) {
         pages_ = section < 0 ? layouter_.contents(title_) : layouter_.section(section);
-        laid_ = section;
+        pagesOf_ = section;
     }
     return pages_;
 }
 
-PreparedScreen ScreenMaker::make(int number) {
+PreparedScreen ScreenMaker::draft(int number, QList<ScreenPicture>& pictures) {
+    pictures.clear();
     PreparedScreen screen;
     screen.number = number;
+    screen.complete = true;
     const layout::ScreenSource source = plan().source(number);
     screen.section = source.section;
     const QList<layout::Page>& pages = pagesOf(source.section);
@@ -55,26 +60,44 @@ PreparedScreen ScreenMaker::make(int number) {
     screen.image = QImage(size_, QImage::Format_RGB32);
     if (screen.image.isNull())
         return screen;
-    // Each picture decoded at the size it is shown, kept until the screen is drawn.
-    QList<QImage> pictures;
-    const auto picturePixels = [&](const layout::PageBox& box) -> layout::Pixels {
-        if (box.slot < 0 || box.slot >= doc_.Pictures.size())
-            return {};
-        const layout::PixelRect r = layout::pixelRect(box.rect);
-        QImage image = renderPicture(doc_.Pictures[box.slot], QSize(r.width, r.height));
-        if (image.isNull() || image.format() != QImage::Format_RGB32)
-            return {};
-        pictures.append(image);
-        QImage& kept = pictures.last();
-        return {kept.bits(), kept.width(), kept.height(), kept.bytesPerLine()};
-    };
     screen.image.setDevicePixelRatio(ratio_);
     layout::drawScreen({screen.image.bits(), screen.image.width(), screen.image.height(),
                         screen.image.bytesPerLine()},
-                       layouter_, page, picturePixels, top_);
+                       layouter_, page, top_);
+    for (const layout::PageBox& box : page.boxes) {
+        if (box.kind != layout::BoxKind::Picture || box.slot < 0)
+            continue;
+        const ScreenPicture place{doc_.Pictures.value(box.slot),
+                                  {box.rect.x, box.rect.y + top_, box.rect.width, box.rect.height}};
+        if (place.picture.isEmpty())
+            drawScreenPicture(screen.image, place, QImage());
+        else
+            pictures.append(place);
+    }
+    screen.complete = pictures.isEmpty();
     return screen;
 }
 
+PreparedScreen ScreenMaker::make(int number) {
+    QList<ScreenPicture> pictures;
+    PreparedScreen screen = draft(number, pictures);
+    for (const ScreenPicture& place : pictures) {
+        const layout::PixelRect r = layout::pixelRect(place.rect);
+        drawScreenPicture(screen.image, place,
+                          renderPicture(place.picture, QSize(r.width, r.height)));
+    }
+    screen.complete = true;
+    return screen;
+}
+
+void drawScreenPicture(QImage& screen, const ScreenPicture& place, const QImage& pixels) {
+    const bool drawable = !pixels.isNull() && pixels.format() == QImage::Format_RGB32;
+    layout::drawScreenPicture(
+        {screen.bits(), screen.width(), screen.height(), screen.bytesPerLine()}, place.rect,
+        drawable ? layout::Pixels{const_cast<uchar*>(pixels.constBits()), pixels.width(),
+                                  pixels.height(), pixels.bytesPerLine()}
+                 : layout::Pixels());
+}
 ScreenPreparer::ScreenPreparer(const DocumentModel& doc, const QString& title, QSize size,
                                qreal ratio)
     : shown_(std::make_shared<std::atomic<int>>(0)) {
@@ -96,18 +119,89 @@ ScreenPreparer::~ScreenPreparer() {
     pool_.waitForDone();
 }
 
+namespace {
+
+// A screen's draft while its pictures are decoded, each drawn onto it as it comes; the last one
+// hands the whole screen over.
+struct Completion {
+    std::mutex mutex;
+    PreparedScreen screen;
+    int left = 0;
+    bool dropped = false; // a picture skipped: the screen is no longer wanted
+};
+
+bool wanted(const std::atomic<int>& shown, int number) {
+    return qAbs(shown.load() - number) <= 1;
+}
+
+void decodePictures(const std::shared_ptr<QPromise<PreparedScreen>>& promise,
+                    const std::shared_ptr<const std::atomic<int>>& shown, int number,
+                    PreparedScreen draft, const QList<ScreenPicture>& pictures) {
+    auto completion = std::make_shared<Completion>();
+    completion->screen = std::move(draft);
+    completion->left = int(pictures.size());
+    for (const ScreenPicture& place : pictures) {
+        startPictureDecode([promise, shown, number, completion, place] {
+            const bool still = wanted(*shown, number);
+            const layout::PixelRect r = layout::pixelRect(place.rect);
+            const QImage pixels =
+                still ? renderPicture(place.picture, QSize(r.width, r.height)) : QImage();
+            const std::lock_guard lock(completion->mutex);
+            if (still)
+                drawScreenPicture(completion->screen.image, place, pixels);
+            completion->dropped = completion->dropped || !still;
+            if (--completion->left > 0)
+                return;
+            if (!completion->dropped) {
+                completion->screen.complete = true;
+                promise->addResult(std::move(completion->screen));
+            }
+            promise->finish();
+        });
+    }
+}
+
+} // namespace
+
 void ScreenPreparer::prepare(int number) {
     if (number < 0 || number >= plan_.count() || screens_.count(number))
         return;
     auto promise = std::make_shared<QPromise<PreparedScreen>>();
-    screens_[number] = promise->future();
+    Entry& entry = screens_[number];
+    entry.future = promise->future();
+    entry.watcher = std::make_unique<QFutureWatcher<PreparedScreen>>();
+    connect(entry.watcher.get(), &QFutureWatcherBase::resultReadyAt, this,
+            [this, number] { emit updated(number); });
+    connect(entry.watcher.get(), &QFutureWatcherBase::finished, this,
+            [this, number] { ended(number); });
+    entry.watcher->setFuture(entry.future);
     promise->start();
     pool_.start([promise, maker = maker_, shown = shown_, number] {
         // A screen no longer next to the one shown is left unmade.
-        if (qAbs(shown->load() - number) <= 1)
-            promise->addResult(maker->make(number));
-        promise->finish();
+        if (!wanted(*shown, number)) {
+            promise->finish();
+            return;
+        }
+        QList<ScreenPicture> pictures;
+        PreparedScreen draft = maker->draft(number, pictures);
+        promise->addResult(draft);
+        if (pictures.isEmpty())
+            promise->finish();
+        else
+            decodePictures(promise, shown, number, std::move(draft), pictures);
     });
+}
+
+void ScreenPreparer::ended(int number) {
+    const auto found = screens_.find(number);
+    if (found == screens_.end() || screen(number).complete)
+        return;
+    // Left unmade while another screen was shown: made again if it is the one shown now. The
+    // watcher telling so goes once it has told.
+    found->second.watcher.release()->deleteLater();
+    screens_.erase(found);
+    if (shown_->load() == number)
+        prepare(number);
 }
 
 PreparedScreen ScreenPreparer::show(int number) {
@@ -118,19 +212,17 @@ PreparedScreen ScreenPreparer::show(int number) {
         else
             ++it;
     }
-    PreparedScreen screen;
-    if (number >= 0 && number < plan_.count()) {
-        for (int tries = 0; tries < 2 && screen.number < 0; ++tries) {
-            prepare(number);
-            QFuture<PreparedScreen> future = screens_[number];
-            future.waitForFinished();
-            if (future.resultCount() > 0)
-                screen = future.result();
-            else // left unmade while the screen shown was another
-                screens_.erase(number);
-        }
-    }
-    return screen;
+    prepare(number);
+    return screen(number);
+}
+
+PreparedScreen ScreenPreparer::screen(int number) const {
+    const auto found = screens_.find(number);
+    if (found == screens_.end())
+        return {};
+    const QFuture<PreparedScreen>& future = found->second.future;
+    const int made = future.resultCount();
+    return made > 0 ? future.resultAt(made - 1) : PreparedScreen();
 }
 
 void ScreenPreparer::prepareAround(int number) {
@@ -141,12 +233,23 @@ void ScreenPreparer::prepareAround(int number) {
 }
 
 bool ScreenPreparer::isPrepared(int number) const {
-    const auto found = screens_.find(number);
-    return found != screens_.end() && found->second.isFinished() && found->second.resultCount() > 0;
+    return screen(number).complete;
 }
 
-void ScreenPreparer::waitForWorker() {
-    pool_.waitForDone();
+bool ScreenPreparer::waitForWorker(int timeoutMs) {
+    return handleEventsUntil(
+        [this] {
+            return pool_.waitForDone(0) && pictureDecodesInFlight() == 0 &&
+                   std::all_of(screens_.cbegin(), screens_.cend(),
+                               [](const auto& entry) { return entry.second.future.isFinished(); });
+        },
+        timeoutMs);
+}
+
+PreparedScreen ScreenPreparer::showComplete(int number, int timeoutMs) {
+    show(number);
+    handleEventsUntil([this, number] { return isPrepared(number); }, timeoutMs);
+    return screen(number);
 }
 
 } // namespace qorlith

@@ -1,17 +1,22 @@
 #pragma once
 // The screens of a presentation as pixels: laid out for the screen's size (screenlayout.h), their
-// pictures decoded at the size shown, and drawn. The next and the previous screen are prepared on
-// a worker thread while one is shown, so that a step only paints pixels already made.
+// pictures decoded at the size shown, and drawn. The next and the previous screen are prepared
+// while one is shown, so that a step only paints pixels already made. Nothing waits for them: a
+// screen is laid out and its texts drawn on a worker thread, its pictures decoded on the shared
+// decode threads (picturedecode.h), and it is handed over in those two stages as they are done.
 #include "core/coreUnit.h"
 #include "layout/screenlayout.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QImage>
+#include <QObject>
 #include <QRect>
 #include <QThreadPool>
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace qorlith {
 
@@ -22,7 +27,20 @@ struct PreparedScreen {
     QStringList texts;      // what it shows, in order, for screen readers
     // The contents entries: where each can be clicked, and the section it leads to.
     QList<std::pair<QRect, qsizetype>> links;
+    // Whether its pictures are drawn; until then their places are left the page's white.
+    bool complete = false;
 };
+
+// A picture still to be drawn onto its screen: what to decode, and its place on the screen's
+// image in device pixels.
+struct ScreenPicture {
+    Picture picture;
+    layout::Rect rect;
+};
+
+// Draws `pixels`, the picture decoded at its place's size, into its place on `screen`; the
+// framed box when there are none.
+void drawScreenPicture(QImage& screen, const ScreenPicture& place, const QImage& pixels);
 
 // Lays out and draws the screens of its own copy of a document (sharing the pictures' bytes). Used
 // by one thread at a time.
@@ -32,6 +50,10 @@ public:
     ScreenMaker(const DocumentModel& doc, const QString& title, QSize size, qreal ratio);
     // Lays the whole document out once, on first need.
     const layout::ScreenPlan& plan();
+    // Screen `number` drawn without decoding anything: its texts, its pictures' places left
+    // white. `pictures` gets the pictures still to be drawn; with none the screen is complete.
+    PreparedScreen draft(int number, QList<ScreenPicture>& pictures);
+    // The whole screen, its pictures decoded on the calling thread.
     PreparedScreen make(int number);
 
 private:
@@ -45,38 +67,54 @@ private:
     layout::PageLayouter layouter_;
     layout::ScreenPlan plan_;
     bool planned_ = false;
-    qsizetype laid_ = -2; // whose pages `pages_` holds: a section, -1 for the contents
+    std::optional<qsizetype> pagesOf_; // whose pages `pages_` holds: a section, -1 for the contents
     QList<layout::Page> pages_;
 };
 
-// Hands out screens, each prepared ahead where it could be. Memory: at most the shown screen and
-// its two neighbours.
-class ScreenPreparer {
+// Hands out screens, each prepared ahead where it could be, without ever waiting for one. Memory:
+// at most the shown screen and its two neighbours.
+class ScreenPreparer : public QObject {
+    Q_OBJECT
 public:
     ScreenPreparer(const DocumentModel& doc, const QString& title, QSize size, qreal ratio = 1);
-    ~ScreenPreparer(); // waits for the worker
+    ~ScreenPreparer() override; // waits for the worker's layout, never for a decode
     ScreenPreparer(const ScreenPreparer&) = delete;
     ScreenPreparer& operator=(const ScreenPreparer&) = delete;
 
     const layout::ScreenPlan& plan() const { return plan_; }
-    // Screen `number`, made now unless it was prepared; any other screen but its neighbours is
-    // forgotten.
+    // Screen `number` as far as it is made, its making started unless it is on its way: complete,
+    // a draft whose pictures are still being decoded, or nothing yet (number -1); `updated` tells
+    // when more of it comes. Any other screen but its neighbours is forgotten.
     PreparedScreen show(int number);
-    // Has the neighbours of screen `number` prepared on the worker.
+    // What is made of screen `number` so far.
+    PreparedScreen screen(int number) const;
+    // Has the neighbours of screen `number` prepared.
     void prepareAround(int number);
-    // Whether the screen is made and waiting.
+    // Whether the screen is made whole and waiting.
     bool isPrepared(int number) const;
-    // Waits until the worker has nothing more to do (for tests and benchmarks).
-    void waitForWorker();
+    // For tests, benchmarks and tools: handles events until nothing is being prepared and what
+    // was made is handed over; false when that takes longer than `timeoutMs`.
+    bool waitForWorker(int timeoutMs = 30000);
+    // For tests and tools: show(number), handling events until the screen is whole.
+    PreparedScreen showComplete(int number, int timeoutMs = 30000);
+
+signals:
+    // More of screen `number` is made: its draft, or the whole of it.
+    void updated(int number);
 
 private:
+    struct Entry {
+        QFuture<PreparedScreen> future; // its draft, then (with pictures) the whole screen
+        std::unique_ptr<QFutureWatcher<PreparedScreen>> watcher;
+    };
     void prepare(int number);
+    void ended(int number);
 
     QThreadPool pool_;
     std::shared_ptr<ScreenMaker> maker_;
     std::shared_ptr<std::atomic<int>> shown_;
     layout::ScreenPlan plan_;
-    std::map<int, QFuture<PreparedScreen>> screens_;
+    std::map<int, Entry> screens_;
 };
 
 } // namespace qorlith

@@ -1,6 +1,6 @@
-#include "jpeg/jpegerrors.h"
+#include "core/jpeg/jpegerrors.h"
 
-#include "jpeg/jpegdecode.h"
+#include "core/jpeg/jpegdecode.h"
 
 #include <jerror.h>
 

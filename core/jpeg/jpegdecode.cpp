@@ -1,7 +1,7 @@
-#include "jpeg/jpegdecode.h"
+#include "core/jpeg/jpegdecode.h"
 
-#include "jpeg/jpegerrors.h"
-#include "jpeg/orientation.h"
+#include "core/jpeg/jpegerrors.h"
+#include "core/jpeg/orientation.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "jpeg/orientation.h"
+#include "core/jpeg/orientation.h"
 
 #include <cstdint>
 #include <cstring>

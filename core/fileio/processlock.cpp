@@ -1,7 +1,7 @@
 // flock(2) rather than record locks: it belongs to the open file description, not to the process,
 // so a second open in the same process sees it and closing another descriptor of the file does not
 // drop it.
-#include "fileio/processlock.h"
+#include "core/fileio/processlock.h"
 
 #include <cerrno>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "fileio/readrange.h"
+#include "core/fileio/readrange.h"
 
 #ifdef __unix__
 #include <cerrno>

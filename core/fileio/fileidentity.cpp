@@ -1,4 +1,4 @@
-#include "fileio/fileidentity.h"
+#include "core/fileio/fileidentity.h"
 
 #ifdef __unix__
 #include <sys/stat.h>

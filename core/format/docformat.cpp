@@ -1,4 +1,4 @@
-#include "format/docformat.h"
+#include "core/format/docformat.h"
 
 namespace qorlith {
 
