@@ -1,6 +1,7 @@
 // The main window's controls: the file toolbar above, and the splitter between the section panel
 // (its toolbar and list) and the item panel (its toolbar and list). The toolbars' commands are
-// tables, as they differ only in data.
+// tables, as they differ only in data; the section and item tables also make the lists' context
+// menus (frmDesignMenus.cpp).
 #include "designer/frmDesignUnit.h"
 
 #include "designer/designIcons.h"
@@ -10,6 +11,7 @@
 #include "ui/util.h"
 
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QShortcut>
 #include <QSplitter>
@@ -46,22 +48,34 @@ QWidget* splitterPanel(QSplitter* splitter, const QString& name) {
     return panel;
 }
 
-} // namespace
-
-// One command of a toolbar: the field that keeps its button (none for a button made beforehand,
-// `made`), its icon in the toolbar's image list, its tooltip (also its accessible name), what a
-// click runs, whether a gap comes before it, the accessible description where the tooltip alone
-// does not say what it acts on, and its key on the whole window.
-struct TfrmDesign::ToolCommand {
-    QToolButton* TfrmDesign::*field;
+// A file command: its button on the file toolbar, with the icon `icon` of ImageList1 and the
+// tooltip `tip` (also the accessible name), and its key on the whole window (made with the rest of
+// what the window watches); both run `handler`. Open has no field here: its button is
+// createOpenButton's. A row without a handler is a gap between buttons.
+struct FileCommand {
+    QToolButton* TfrmDesign::*button;
     int icon;
-    QString tip;
+    const char* tip;
+    QKeyCombination key;
     void (TfrmDesign::*handler)();
-    bool gapBefore = false;
-    QString description = {};
-    QKeySequence key = {};
-    QToolButton* made = nullptr;
 };
+
+constexpr FileCommand kFileCommands[] = {
+    {&TfrmDesign::cmdFileNew, 0, "Новый", Qt::CTRL | Qt::Key_N, &TfrmDesign::cmdFileNewClick},
+    {},
+    {nullptr, 1, "Открыть", Qt::CTRL | Qt::Key_O, &TfrmDesign::cmdFileOpenClick},
+    {},
+    {&TfrmDesign::cmdFileSave, 2, "Сохранить", Qt::CTRL | Qt::Key_S, &TfrmDesign::cmdFileSaveClick},
+    {&TfrmDesign::cmdFileSaveAs, 3, "Сохранить как", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
+     &TfrmDesign::cmdFileSaveAsClick},
+    {},
+    {&TfrmDesign::cmdFileRun, 4, "Просмотр", Qt::Key_F5, &TfrmDesign::cmdFileRunClick},
+};
+
+// Marks a list command whose button's accessible description is its entry's text.
+constexpr bool kDescribedByEntry = true;
+
+} // namespace
 
 void TfrmDesign::createControls() {
     ImageList1 = qorlith::designer::fileToolbarIcons();
@@ -80,35 +94,74 @@ void TfrmDesign::createControls() {
     watchControls();
 }
 
-QToolButton* TfrmDesign::addButton(QToolBar* bar, const QList<QIcon>& icons, int icon,
-                                   const QString& tip, QToolButton* button) {
-    if (!button)
-        button = new QToolButton(bar);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIcon(icons.value(icon));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(button);
-    return button;
+std::span<const TfrmDesign::ListCommand> TfrmDesign::sectionCommands() {
+    static constexpr ListCommand commands[] = {
+        {&TfrmDesign::cmdSplashAdd, &TfrmDesign::mnuSplashAdd, "mnuSplashAdd", 0, "Создать раздел",
+         "Создать раздел", &TfrmDesign::cmdSplashAddClick},
+        {},
+        {&TfrmDesign::cmdSplashMoveUp, &TfrmDesign::mnuSplashMoveUp, "mnuSplashMoveUp", 4, "Вверх",
+         "Переместить раздел вверх", &TfrmDesign::cmdSplashMoveUpClick, kDescribedByEntry},
+        {&TfrmDesign::cmdSplashMoveDown, &TfrmDesign::mnuSplashMoveDown, "mnuSplashMoveDown", 5,
+         "Вниз", "Переместить раздел вниз", &TfrmDesign::cmdSplashMoveDownClick, kDescribedByEntry},
+        {},
+        {&TfrmDesign::cmdSplashDelete, &TfrmDesign::mnuSplashDelete, "mnuSplashDelete", 6,
+         "Удалить раздел", "Удалить раздел", &TfrmDesign::cmdSplashDeleteClick},
+    };
+    return commands;
 }
 
-void TfrmDesign::addCommands(QToolBar* bar, const QList<QIcon>& icons,
-                             std::initializer_list<ToolCommand> commands) {
-    for (const ToolCommand& command : commands) {
-        if (command.gapBefore)
+std::span<const TfrmDesign::ListCommand> TfrmDesign::itemCommands() {
+    static constexpr ListCommand commands[] = {
+        {&TfrmDesign::cmdListAddHeader, &TfrmDesign::mnuListAddHeader, "mnuListAddHeader", 1,
+         "Добавить заголовок", "Добавить заголовок", &TfrmDesign::cmdListAddHeaderClick},
+        {&TfrmDesign::cmdListAddText, &TfrmDesign::mnuListAddText, "mnuListAddText", 2,
+         "Добавить текст", "Добавить текст", &TfrmDesign::cmdListAddTextClick},
+        {&TfrmDesign::cmdListAddPicture, &TfrmDesign::mnuListAddPicture, "mnuListAddPicture", 3,
+         "Добавить картинку", "Добавить картинку", &TfrmDesign::cmdListAddPictureClick},
+        {},
+        {&TfrmDesign::cmdListMoveUp, &TfrmDesign::mnuListMoveUp, "mnuListMoveUp", 4, "Вверх",
+         "Переместить элемент вверх", &TfrmDesign::cmdListMoveUpClick, kDescribedByEntry},
+        {&TfrmDesign::cmdListMoveDown, &TfrmDesign::mnuListMoveDown, "mnuListMoveDown", 5, "Вниз",
+         "Переместить элемент вниз", &TfrmDesign::cmdListMoveDownClick, kDescribedByEntry},
+        {},
+        {&TfrmDesign::cmdListDelete, &TfrmDesign::mnuListDelete, "mnuListDelete", 6, "Удалить",
+         "Удалить элемент", &TfrmDesign::cmdListDeleteClick},
+    };
+    return commands;
+}
+
+void TfrmDesign::addToolButton(QToolBar* bar, QToolButton* button, const QIcon& icon,
+                               const char* tip, void (TfrmDesign::*handler)()) {
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIcon(icon);
+    button->setToolTip(QString::fromUtf8(tip));
+    button->setAccessibleName(QString::fromUtf8(tip));
+    button->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(button);
+    connect(button, &QToolButton::clicked, this, reported(handler));
+}
+
+void TfrmDesign::addListButtons(QToolBar* bar, std::span<const ListCommand> commands) {
+    for (const ListCommand& command : commands) {
+        if (!command.handler) {
             bar->addWidget(gap(bar));
-        QToolButton* button = addButton(bar, icons, command.icon, command.tip, command.made);
-        if (command.field)
-            this->*command.field = button;
-        if (!command.description.isEmpty())
-            button->setAccessibleDescription(command.description);
-        connect(button, &QToolButton::clicked, this, reported(command.handler));
-        if (!command.key.isEmpty())
-            connect(new QShortcut(command.key, this), &QShortcut::activated, this,
-                    reported(command.handler));
+            continue;
+        }
+        QToolButton* button = this->*command.button = new QToolButton(bar);
+        addToolButton(bar, button, ImageList2.value(command.icon), command.tip, command.handler);
+        if (command.describedByEntry)
+            button->setAccessibleDescription(QString::fromUtf8(command.entryText));
     }
+}
+
+QToolButton* TfrmDesign::createOpenButton(QToolBar* bar) {
+    cmdFileOpen = new qorlith::RecentDocumentsButton(
+        [this](const QString& path) {
+            qorlith::runReported([this, path] { openDocumentFile(path); });
+        },
+        bar);
+    return cmdFileOpen;
 }
 
 void TfrmDesign::createFileToolbar() {
@@ -121,51 +174,16 @@ void TfrmDesign::createFileToolbar() {
     ToolBar->setStyleSheet(
         QStringLiteral("QToolBar { border: none; border-bottom: 1px solid palette(mid); }"));
     addToolBar(Qt::TopToolBarArea, ToolBar);
-    cmdFileOpen = new qorlith::RecentDocumentsButton(
-        [this](const QString& path) {
-            qorlith::runReported([this, path] { openDocumentFile(path); });
-        },
-        ToolBar);
-    // The file commands' usual keys work on the whole window.
-    addCommands(ToolBar, ImageList1,
-                {
-                    {&TfrmDesign::cmdFileNew,
-                     0,
-                     QStringLiteral("Новый"),
-                     &TfrmDesign::cmdFileNewClick,
-                     false,
-                     {},
-                     QKeySequence(Qt::CTRL | Qt::Key_N)},
-                    {nullptr,
-                     1,
-                     QStringLiteral("Открыть"),
-                     &TfrmDesign::cmdFileOpenClick,
-                     true,
-                     {},
-                     QKeySequence(Qt::CTRL | Qt::Key_O),
-                     cmdFileOpen},
-                    {&TfrmDesign::cmdFileSave,
-                     2,
-                     QStringLiteral("Сохранить"),
-                     &TfrmDesign::cmdFileSaveClick,
-                     true,
-                     {},
-                     QKeySequence(Qt::CTRL | Qt::Key_S)},
-                    {&TfrmDesign::cmdFileSaveAs,
-                     3,
-                     QStringLiteral("Сохранить как"),
-                     &TfrmDesign::cmdFileSaveAsClick,
-                     false,
-                     {},
-                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-                    {&TfrmDesign::cmdFileRun,
-                     4,
-                     QStringLiteral("Просмотр"),
-                     &TfrmDesign::cmdFileRunClick,
-                     true,
-                     {},
-                     QKeySequence(Qt::Key_F5)},
-                });
+    for (const FileCommand& command : kFileCommands) {
+        if (!command.handler) {
+            ToolBar->addWidget(gap(ToolBar));
+            continue;
+        }
+        QToolButton* button = command.button ? (this->*command.button = new QToolButton(ToolBar))
+                                             : createOpenButton(ToolBar);
+        addToolButton(ToolBar, button, ImageList1.value(command.icon), command.tip,
+                      command.handler);
+    }
 }
 
 void TfrmDesign::createPanels() {
@@ -188,19 +206,7 @@ void TfrmDesign::createPanels() {
 
 void TfrmDesign::createSectionPanel() {
     tbrSplashArticles = panelToolbar(panelListLeft, QStringLiteral("tbrSplashArticles"));
-    // Both toolbars have "Вверх" and "Вниз": the description says what each one moves.
-    addCommands(
-        tbrSplashArticles, ImageList2,
-        {
-            {&TfrmDesign::cmdSplashAdd, 0, QStringLiteral("Создать раздел"),
-             &TfrmDesign::cmdSplashAddClick},
-            {&TfrmDesign::cmdSplashMoveUp, 4, QStringLiteral("Вверх"),
-             &TfrmDesign::cmdSplashMoveUpClick, true, QStringLiteral("Переместить раздел вверх")},
-            {&TfrmDesign::cmdSplashMoveDown, 5, QStringLiteral("Вниз"),
-             &TfrmDesign::cmdSplashMoveDownClick, false, QStringLiteral("Переместить раздел вниз")},
-            {&TfrmDesign::cmdSplashDelete, 6, QStringLiteral("Удалить раздел"),
-             &TfrmDesign::cmdSplashDeleteClick, true},
-        });
+    addListButtons(tbrSplashArticles, sectionCommands());
 
     lstArticles1 = new QListWidget(panelListLeft);
     lstArticles1->setObjectName(QStringLiteral("lstArticles1"));
@@ -214,22 +220,7 @@ void TfrmDesign::createSectionPanel() {
 
 void TfrmDesign::createItemPanel() {
     tbrListClient = panelToolbar(panelListClient, QStringLiteral("tbrListClient"));
-    addCommands(
-        tbrListClient, ImageList2,
-        {
-            {&TfrmDesign::cmdListAddHeader, 1, QStringLiteral("Добавить заголовок"),
-             &TfrmDesign::cmdListAddHeaderClick},
-            {&TfrmDesign::cmdListAddText, 2, QStringLiteral("Добавить текст"),
-             &TfrmDesign::cmdListAddTextClick},
-            {&TfrmDesign::cmdListAddPicture, 3, QStringLiteral("Добавить картинку"),
-             &TfrmDesign::cmdListAddPictureClick},
-            {&TfrmDesign::cmdListMoveUp, 4, QStringLiteral("Вверх"),
-             &TfrmDesign::cmdListMoveUpClick, true, QStringLiteral("Переместить элемент вверх")},
-            {&TfrmDesign::cmdListMoveDown, 5, QStringLiteral("Вниз"),
-             &TfrmDesign::cmdListMoveDownClick, false, QStringLiteral("Переместить элемент вниз")},
-            {&TfrmDesign::cmdListDelete, 6, QStringLiteral("Удалить"),
-             &TfrmDesign::cmdListDeleteClick, true},
-        });
+    addListButtons(tbrListClient, itemCommands());
 
     ListView = new qorlith::designer::ItemList(panelListClient);
     ListView->setObjectName(QStringLiteral("ListView"));
@@ -257,4 +248,8 @@ void TfrmDesign::watchControls() {
 
     connect(SplitterV, &QSplitter::splitterMoved, this, &TfrmDesign::SplitterVMoved);
     connect(lstArticles1, &QListWidget::itemSelectionChanged, this, &TfrmDesign::lstArticles1Click);
+    for (const FileCommand& command : kFileCommands)
+        if (command.handler)
+            connect(new QShortcut(QKeySequence(command.key), this), &QShortcut::activated, this,
+                    reported(command.handler));
 }
