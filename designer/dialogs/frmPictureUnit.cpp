@@ -56,18 +56,12 @@ void TfrmPicture::createCaption() {
 }
 
 void TfrmPicture::createButtons() {
-    cmdLoadPicture = new QPushButton(QStringLiteral("Загрузить"), this);
-    cmdLoadPicture->setObjectName(QStringLiteral("cmdLoadPicture"));
-    placeAt(*cmdLoadPicture, 12, 436, 92, 30);
-
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    cmdLoadPicture = placeButton(*this, QStringLiteral("Загрузить"),
+                                 QStringLiteral("cmdLoadPicture"), 12, 436, 92, 30);
+    OKBtn = placeButton(*this, QStringLiteral("OK"), QStringLiteral("OKBtn"), 217, 438, 93, 30);
     OKBtn->setDefault(true);
-    placeAt(*OKBtn, 217, 438, 93, 30);
-
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    placeAt(*CancelBtn, 332, 438, 92, 30);
+    CancelBtn =
+        placeButton(*this, QStringLiteral("Cancel"), QStringLiteral("CancelBtn"), 332, 438, 92, 30);
 }
 
 void TfrmPicture::createPreview() {
