@@ -237,8 +237,9 @@ private:
     // Save and Save As; true when the document was written.
     bool saveDocument();
     bool saveDocumentAs();
-    // Writes the document to `path`, which it then bears, as its clean state and a recent
-    // document; a failure is reported in a box. True when the document was written.
+    // What Save and Save As share once the path is known: writes the document to `path`; once
+    // written, the document bears that path, its state is the clean one and it enters the recent
+    // documents. A failure is reported in a box. True when the document was written.
     bool saveDocumentTo(const QString& path);
     void dockToolbars();
 
