@@ -12,6 +12,8 @@
 //   decoding a picture just within it, fitted to the window, vs that refusal, for scale.
 // Usage: qorlith_bench_picture
 #include "bench/benchdoc.h"
+#include "core/jpeg/jpegencode.h"
+#include "core/jpeg/jpegerrors.h"
 #include "core/picture.h"
 #include "tests/support/scriptedjpeg.h"
 #include "ui/picturedecode.h"
@@ -56,15 +58,9 @@ QByteArray makeDetailedPhoto(int w, int h) {
             p[1] = static_cast<unsigned char>(qBound(0, 90 + y * 120 / h - int(wave) + grain, 255));
             p[2] = static_cast<unsigned char>(qBound(0, 160 - x * 60 / w + grain, 255));
         }
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray jpeg;
-    if (tjCompress2(tj, px.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0) == 0)
-        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
+    return QByteArray::fromStdString(
+        qorlith::encodeJpeg(px.data(), w, h, 0, qorlith::JpegPixels::Rgb,
+                            {.quality = 90, .sampling = qorlith::JpegSampling::Chroma420}));
 }
 
 // libjpeg-turbo's plain decode of the whole picture, into memory of its own.
@@ -206,7 +202,7 @@ void measure(const char* name, const QByteArray& jpeg) {
 }
 
 // Scans of the budget's pictures, as many as a hostile file may bring within the scan limit.
-constexpr int kManyScans = 499;
+constexpr int kManyScans = qorlith::kMaxJpegScans - 1;
 constexpr int kBudgetRounds = 5;
 
 // A w × h greyscale picture with grain and a diagonal ramp, progressive in `scans` scans laid out
