@@ -1,7 +1,7 @@
 #include "pdf/pdfexport.h"
 
+#include "core/atomicfilewriter.h"
 #include "core/runaside.h"
-#include "core/savefile.h"
 #include "pdf/pdffinish.h"
 #include "pdf/pdfrender.h"
 
