@@ -41,6 +41,8 @@ constexpr int kPanSteps = 40;
 // Steps of 50 pixels around a square: right, down, left, up.
 constexpr QPointF kPan[4] = {{-50, 0}, {0, -50}, {50, 0}, {0, 50}};
 constexpr int kRounds = 3;
+// Memory a zoomed window may take above the process's own, beyond the decode limit.
+constexpr qint64 kZoomedSlack = qint64(64) << 20;
 
 // Smooth gradients with fine detail over them, as a photograph has, 4:2:0 at quality 90: finer
 // than the benchmark document's pictures (bench::makePhoto), as a zoomed window shows detail.
@@ -187,7 +189,7 @@ void measure(const char* name, const QByteArray& jpeg) {
         return v[v.size() / 2];
     };
     const double pan = median(panSteps), copy = median(copySteps);
-    const double limitKb = double(qorlith::Picture::kMaxDecodedBytes + (qint64(64) << 20)) / 1024;
+    const double limitKb = double(qorlith::Picture::kMaxDecodedBytes + kZoomedSlack) / 1024;
     std::printf("%s (%dx%d, %s)\n", name, size.width(), size.height(),
                 whole ? "decoded whole" : "decoded by tiles");
     std::printf("  first paint at 100 %%:  %8.1f ms vs plain %s decode %8.1f ms  ratio %.2f (goal "
