@@ -92,11 +92,15 @@ protected:
 // whole image, for a reader that reduces them as they come. False as decodeJpeg is.
 bool decodeJpegRows(const unsigned char* data, std::size_t size, int num, JpegRowSink& sink);
 
+// Columns a region's edges keep to: an iMCU's width at most, so that the decoder can start a row
+// there.
+inline constexpr int kJpegRegionColumns = 32;
+
 // Decodes the region of the full-size picture `width` × `height` large at (`x`, `y`), as
 // decodeJpeg does, into pixels of the region's size: the rows above it are skipped without being
 // made into pixels (the decoder still reads their data), the columns beside it are left out, and
-// the decode stops after its last row. The region's left edge must lie on a multiple of 32 columns
-// (an iMCU's width at most) and its right edge on another or on the picture's. False when nothing
+// the decode stops after its last row. The region's left edge must lie on a multiple of
+// kJpegRegionColumns and its right edge on another or on the picture's. False when nothing
 // could be decoded, the region is not so placed within the picture, or the decode is unsafe (the
 // region's pixels beyond kMaxDecodedBytes, a coefficient image beyond kMaxCoefficientBytes, or
 // work beyond kMaxScanBlocks).
