@@ -8,11 +8,11 @@
 // Usage: qorlith_bench [FOLDER]   (the ~512 MB document is made in a temporary folder there)
 //        qorlith_bench --fit       (the fitting figure only)
 //        qorlith_bench --history [FOLDER]  (the undo history's figure only)
-#include "benchdoc.h"
-#include "coreUnit.h"
-#include "editHistory.h"
-#include "fittedpicture.h"
-#include "util.h"
+#include "bench/benchdoc.h"
+#include "core/coreUnit.h"
+#include "core/editHistory.h"
+#include "ui/fittedpicture.h"
+#include "ui/picturefit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -249,7 +249,7 @@ int documentFigures(const QString& folder, bool historyOnly) {
 int fittingFigure() {
     const QByteArray jpeg = makePhoto(6000, 4000, 3, 92);
     const qorlith::Picture picture = qorlith::Picture::fromJpeg(jpeg);
-    const QSize shown = qorlith::fitPicture(picture.size(), QSize(538, 408)).size();
+    const QSize shown = qorlith::fitEnlarging(picture.size(), QSize(538, 408)).size();
     const int num = 1;
     const QSize eighth((picture.width() * num + 7) / 8, (picture.height() * num + 7) / 8);
     std::vector<unsigned char> pixels(std::size_t(eighth.width()) * std::size_t(eighth.height()) *

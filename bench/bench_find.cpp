@@ -6,9 +6,9 @@
 // Folding the document, done once per loaded document, is shown beside gathering its text bytes,
 // and the search for the commonest letter (the first letter typed) is timed too.
 // Usage: qorlith_bench_find
-#include "benchdoc.h"
-#include "coreUnit.h"
-#include "textsearch.h"
+#include "bench/benchdoc.h"
+#include "core/coreUnit.h"
+#include "core/textsearch.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,9 +4,10 @@
 //   peak memory          of loading and exporting (in a forked child) vs the document's size.
 // The export is timed as qorlith2pdf does it: the document loaded, the PDF written and synced.
 // Usage: qorlith_bench_pdf [FOLDER]   (the ~512 MB document is made in a temporary folder there)
-#include "benchdoc.h"
-#include "coreUnit.h"
-#include "pdfexport.h"
+#include "bench/benchdoc.h"
+#include "core/coreUnit.h"
+#include "layout/pagelayout.h"
+#include "pdf/pdfexport.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ bool loadAndExport(const QString& doc, const QString& pdf) {
     Document = DocumentModel();
     const bool ok =
         LoadDocument(doc) &&
-        qorlith::pdf::exportPdf(Document, qorlith::pdf::documentName(doc), pdf).status ==
+        qorlith::pdf::exportPdf(Document, qorlith::layout::documentName(doc), pdf).status ==
             qorlith::pdf::ExportStatus::Ok;
     Document = DocumentModel();
     return ok;

@@ -11,11 +11,13 @@
 //     the same header alone, and vs that header and a plain pass over the bytes for 0xFF;
 //   decoding a picture just within it, fitted to the window, vs that refusal, for scale.
 // Usage: qorlith_bench_picture
-#include "benchdoc.h"
-#include "picture.h"
-#include "picturedecode.h"
-#include "scriptedjpeg.h"
-#include "zoompicture.h"
+#include "bench/benchdoc.h"
+#include "core/jpeg/jpegencode.h"
+#include "core/jpeg/jpegerrors.h"
+#include "core/picture.h"
+#include "tests/support/scriptedjpeg.h"
+#include "ui/picturedecode.h"
+#include "viewer/picture/zoompicture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +41,8 @@ constexpr int kPanSteps = 40;
 // Steps of 50 pixels around a square: right, down, left, up.
 constexpr QPointF kPan[4] = {{-50, 0}, {0, -50}, {50, 0}, {0, 50}};
 constexpr int kRounds = 3;
+// Memory a zoomed window may take above the process's own, beyond the decode limit.
+constexpr qint64 kZoomedSlack = qint64(64) << 20;
 
 // Smooth gradients with fine detail over them, as a photograph has, 4:2:0 at quality 90: finer
 // than the benchmark document's pictures (bench::makePhoto), as a zoomed window shows detail.
@@ -56,15 +60,9 @@ QByteArray makeDetailedPhoto(int w, int h) {
             p[1] = static_cast<unsigned char>(qBound(0, 90 + y * 120 / h - int(wave) + grain, 255));
             p[2] = static_cast<unsigned char>(qBound(0, 160 - x * 60 / w + grain, 255));
         }
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray jpeg;
-    if (tjCompress2(tj, px.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0) == 0)
-        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
+    return QByteArray::fromStdString(
+        qorlith::encodeJpeg(px.data(), w, h, 0, qorlith::JpegPixels::Rgb,
+                            {.quality = 90, .sampling = qorlith::JpegSampling::Chroma420}));
 }
 
 // libjpeg-turbo's plain decode of the whole picture, into memory of its own.
@@ -191,7 +189,7 @@ void measure(const char* name, const QByteArray& jpeg) {
         return v[v.size() / 2];
     };
     const double pan = median(panSteps), copy = median(copySteps);
-    const double limitKb = double(qorlith::Picture::kMaxDecodedBytes + (qint64(64) << 20)) / 1024;
+    const double limitKb = double(qorlith::Picture::kMaxDecodedBytes + kZoomedSlack) / 1024;
     std::printf("%s (%dx%d, %s)\n", name, size.width(), size.height(),
                 whole ? "decoded whole" : "decoded by tiles");
     std::printf("  first paint at 100 %%:  %8.1f ms vs plain %s decode %8.1f ms  ratio %.2f (goal "
@@ -206,7 +204,7 @@ void measure(const char* name, const QByteArray& jpeg) {
 }
 
 // Scans of the budget's pictures, as many as a hostile file may bring within the scan limit.
-constexpr int kManyScans = 499;
+constexpr int kManyScans = qorlith::kMaxJpegScans - 1;
 constexpr int kBudgetRounds = 5;
 
 // A w × h greyscale picture with grain and a diagonal ramp, progressive in `scans` scans laid out

@@ -11,11 +11,11 @@
 //                                                 vs measuring each of its texts once with Pango
 //                                                    in the same styles.
 // Usage: qorlith_bench_present
-#include "benchdoc.h"
-#include "coreUnit.h"
-#include "cp1251.h"
-#include "fittedpicture.h"
-#include "presentation.h"
+#include "bench/benchdoc.h"
+#include "core/coreUnit.h"
+#include "core/cp1251.h"
+#include "ui/fittedpicture.h"
+#include "viewer/presentation/presentation.h"
 
 #include <QApplication>
 #include <QFile>
@@ -50,14 +50,14 @@ DocumentModel pictureDocument(const QByteArray& jpeg, int sections = 2) {
 
 // The size the picture of the first section is shown at.
 QSize shownSize(const DocumentModel& doc) {
-    pdf::PageLayouter layouter(doc, pdf::screenStyle(kScreen.width(), kScreen.height()),
-                               [&](const DocumentItem& item) -> pdf::PictureShape {
-                                   const Picture& p = doc.Pictures[item.pictureRef];
-                                   return {item.pictureRef, p.width(), p.height()};
-                               });
-    for (const pdf::PageBox& box : layouter.section(0).value(0).boxes) {
-        if (box.kind == pdf::BoxKind::Picture) {
-            const pdf::PixelRect r = pdf::pixelRect(box.rect);
+    layout::PageLayouter layouter(doc, layout::screenStyle(kScreen.width(), kScreen.height()),
+                                  [&](const DocumentItem& item) -> layout::PictureShape {
+                                      const Picture& p = doc.Pictures[item.pictureRef];
+                                      return {item.pictureRef, p.width(), p.height()};
+                                  });
+    for (const layout::PageBox& box : layouter.section(0).value(0).boxes) {
+        if (box.kind == layout::BoxKind::Picture) {
+            const layout::PixelRect r = layout::pixelRect(box.rect);
             return {r.width, r.height};
         }
     }
@@ -155,14 +155,14 @@ bool unpreparedFigures(const DocumentModel& doc, const QSize shown) {
 
 bool prepareFigures(const DocumentModel& doc) {
     const QSize shown = shownSize(doc);
-    ScreenMaker maker(doc, QStringLiteral("Показ"), kScreen, 1);
-    const int first = maker.plan().firstScreen(0);
+    ScreenRenderer renderer(doc, QStringLiteral("Показ"), kScreen, 1);
+    const int first = renderer.plan().firstScreen(0);
     int next = first;
     const BestTimes times = bestOfAlternating(
         kRounds / 3, [&] { return !renderPicture(doc.Pictures[0], shown).isNull(); },
         [&] {
             // The two picture screens in turn, each laid out afresh.
-            const PreparedScreen screen = maker.make(next);
+            const PreparedScreen screen = renderer.make(next);
             next = next == first ? first + 1 : first;
             return !screen.image.isNull();
         });
@@ -178,7 +178,7 @@ bool prepareFigures(const DocumentModel& doc) {
 // layout must do.
 class TextMeasure {
 public:
-    explicit TextMeasure(const pdf::PageStyle& style) {
+    explicit TextMeasure(const layout::PageStyle& style) {
         fontMap_ = pango_cairo_font_map_new();
         context_ = pango_font_map_create_context(fontMap_);
         pango_context_set_round_glyph_positions(context_, FALSE);
@@ -187,7 +187,7 @@ public:
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         pango_cairo_context_set_font_options(context_, options);
         cairo_font_options_destroy(options);
-        for (const pdf::FontStyle* font :
+        for (const layout::FontStyle* font :
              {&style.documentTitle, &style.contentsEntry, &style.sectionTitle, &style.header,
               &style.text, &style.caption}) {
             PangoLayout* l = pango_layout_new(context_);
@@ -228,23 +228,24 @@ bool layoutFigures() {
     makeDocument(qint64(100) << 20);
     const DocumentModel doc = Document;
     Document = DocumentModel();
-    const pdf::PageStyle style = pdf::screenStyle(kScreen.width(), kScreen.height());
+    const layout::PageStyle style = layout::screenStyle(kScreen.width(), kScreen.height());
     // The texts as UTF-8, with their styles.
     std::vector<std::pair<int, QByteArray>> texts{{0, QByteArray("big")}};
     for (qsizetype s = 0; s < doc.SectionTitles.size(); ++s) {
-        const QByteArray title = pdf::shownText(fromCp1251(doc.SectionTitles[s]));
+        const QByteArray title = layout::utf8ForPango(fromCp1251(doc.SectionTitles[s]));
         texts.push_back({1, title});
         texts.push_back({2, title});
         for (const DocumentItem& item : doc.SectionItems[s]) {
             const int kind = item.kind == ikHeader ? 3 : item.kind == ikText ? 4 : 5;
-            texts.push_back({kind, pdf::shownText(fromCp1251(item.caption))});
+            texts.push_back({kind, layout::utf8ForPango(fromCp1251(item.caption))});
         }
     }
     TextMeasure measure(style);
-    pdf::PageLayouter layouter(doc, style, [&](const DocumentItem& item) -> pdf::PictureShape {
-        const Picture& p = doc.Pictures[item.pictureRef];
-        return {item.pictureRef, p.width(), p.height()};
-    });
+    layout::PageLayouter layouter(doc, style,
+                                  [&](const DocumentItem& item) -> layout::PictureShape {
+                                      const Picture& p = doc.Pictures[item.pictureRef];
+                                      return {item.pictureRef, p.width(), p.height()};
+                                  });
     int screens = 0;
     const BestTimes times = bestOfAlternating(
         kLayoutRounds,
@@ -255,7 +256,7 @@ bool layoutFigures() {
             return sum > 0;
         },
         [&] {
-            const pdf::ScreenPlan plan(layouter, "big");
+            const layout::ScreenPlan plan(layouter, "big");
             screens = plan.count();
             return plan.sections() == doc.SectionTitles.size();
         });

@@ -1,11 +1,11 @@
 // The thumbnail of the ~512 MB benchmark document against the least any thumbnailer must do: read
 // the section records and the first picture's bytes, and decode that picture at the DCT scale the
 // thumbnail needs. Both run in turn, best of several rounds, on the same warm file.
-#include "benchdoc.h"
-#include "coreUnit.h"
-#include "picture.h"
-#include "pngfile.h"
-#include "thumbnail.h"
+#include "bench/benchdoc.h"
+#include "core/coreUnit.h"
+#include "core/picture.h"
+#include "thumbnailer/pngfile.h"
+#include "thumbnailer/thumbnail.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "benchdoc.h"
+#include "bench/benchdoc.h"
 
-#include "coreUnit.h"
+#include "core/coreUnit.h"
+#include "core/jpeg/jpegencode.h"
 
 #include <QDir>
 #include <QFile>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,15 +34,9 @@ QByteArray makePhoto(int w, int h, unsigned seed, int quality) {
             row[3 * i + 2] = static_cast<unsigned char>(std::clamp(b - grain, 0, 255));
         }
     }
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray jpeg;
-    if (tjCompress2(tj, px.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, quality, 0) == 0)
-        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
+    return QByteArray::fromStdString(
+        qorlith::encodeJpeg(px.data(), w, h, 0, qorlith::JpegPixels::Rgb,
+                            {.quality = quality, .sampling = qorlith::JpegSampling::Chroma420}));
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {

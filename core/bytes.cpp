@@ -1,18 +1,15 @@
-#include "bytes.h"
+#include "core/bytes.h"
 
-#include "fileidentity.h"
-#include "readrange.h"
-#include "runaside.h"
+#include "core/fileio/fileidentity.h"
+#include "core/fileio/readrange.h"
+#include "core/runaside.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #ifdef __linux__
-#include <fcntl.h>
 #include <sys/mman.h>
 #endif
 #ifdef __unix__
@@ -144,75 +141,6 @@ std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* er
         return failed(file.errorString());
     return buffer;
 #endif
-}
-
-AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path) {}
-
-AtomicFileWriter::~AtomicFileWriter() {
-    cancel();
-}
-
-bool AtomicFileWriter::fail(const QString& why) {
-    error_ = why.isEmpty() ? QStringLiteral("short write") : why;
-    cancel();
-    return false;
-}
-
-bool AtomicFileWriter::open() {
-    const QFileInfo target(path_);
-    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
-        return fail(QStringLiteral("the file is read-only"));
-    file_ = std::make_unique<QSaveFile>(path_);
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file_->errorString());
-    return true;
-}
-
-bool AtomicFileWriter::write(QByteArrayView bytes) {
-    if (!file_)
-        return false;
-    // One large write to a nearly full disk may come back short without an error flag; the data
-    // is written in pieces and every count is checked, so a short write is never committed.
-    constexpr qsizetype kPiece = qsizetype(64) << 20;
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qsizetype piece = qMin(kPiece, bytes.size() - done);
-        if (file_->write(bytes.data() + done, piece) != piece)
-            return fail(file_->errorString());
-        done += piece;
-    }
-    written_ += bytes.size();
-#ifdef __linux__
-    // Starts writing the data out to disk as it comes, so that the sync at the commit finds
-    // little left to do. Only a hint: the commit's sync is what makes the data safe.
-    constexpr qint64 kWriteBehind = qint64(8) << 20;
-    if (written_ - writtenBehind_ >= kWriteBehind) {
-        sync_file_range(file_->handle(), writtenBehind_, written_ - writtenBehind_,
-                        SYNC_FILE_RANGE_WRITE);
-        writtenBehind_ = written_;
-    }
-#endif
-    return true;
-}
-
-bool AtomicFileWriter::commit() {
-    if (!file_)
-        return false;
-    if (!file_->flush())
-        return fail(file_->errorString());
-    const bool committed =
-        file_->commit(); // syncs the data to disk, then renames it over the target
-    const QString why = file_->errorString();
-    file_.reset();
-    if (!committed)
-        return fail(why);
-    return true;
-}
-
-void AtomicFileWriter::cancel() {
-    if (file_) {
-        file_->cancelWriting();
-        file_.reset();
-    }
 }
 
 } // namespace qorlith

@@ -1,6 +1,7 @@
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
-#include "docreader.h"
+#include "core/docreader.h"
+#include "core/savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,7 +192,7 @@ bool SaveDocument(const QString& path, QString* keptBackup) {
     const qorlith::DocumentImage image = qorlith::buildDocumentImage(Document);
     if (!image.ok)
         return false;
-    if (!qorlith::writeFileAtomically(path, image.chunks, nullptr, keptBackup))
+    if (!qorlith::replaceFileContent(path, image.chunks, nullptr, keptBackup))
         return false;
     CurrentDocumentPath = path;
     return true;

@@ -1,8 +1,8 @@
 #pragma once
 // The document both programs hold: process-global, replaced whole by LoadDocument, changed in place
 // by the designer's commands and written by SaveDocument.
-#include "docformat.h"
-#include "picture.h"
+#include "core/format/docformat.h"
+#include "core/picture.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -43,7 +43,7 @@ extern QList<bool>& PictureInUse;
 extern QString& CurrentDocumentPath;
 
 // Writes the document to `path`, keeping an existing file's owner, group, mode and other names
-// (see writeFileAtomically). False when it cannot be written; on success CurrentDocumentPath
+// (see replaceFileContent). False when it cannot be written; on success CurrentDocumentPath
 // becomes `path`. Where a failed save could not put the old file back, `keptBackup` gets the path
 // of the copy of the old file (else it is cleared). Raises only when memory runs out.
 bool SaveDocument(const QString& path, QString* keptBackup = nullptr);

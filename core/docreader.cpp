@@ -1,4 +1,4 @@
-#include "docreader.h"
+#include "core/docreader.h"
 
 namespace qorlith {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The loader's reading of the section records into the document model, on the shared record
 // reading of docformat.h.
-#include "coreUnit.h"
-#include "docformat.h"
+#include "core/coreUnit.h"
+#include "core/format/docformat.h"
 
 namespace qorlith {
 

@@ -1,4 +1,4 @@
-#include "editHistory.h"
+#include "core/editHistory.h"
 
 namespace qorlith {
 

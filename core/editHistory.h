@@ -2,7 +2,7 @@
 // The designer's undo history. A step holds what one command changed in the document: for each of
 // its lists the span that differs, before and after. The spans share item lists, captions and
 // picture bytes with the document, so a step costs little more than the entries it changed.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <optional>
 #include <vector>

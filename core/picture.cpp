@@ -1,4 +1,5 @@
-#include "picture.h"
+#include "core/picture.h"
+#include "core/savefile.h"
 
 namespace qorlith {
 
@@ -65,7 +66,7 @@ int Picture::scaleFor(QSize target) const {
 
 void Picture::saveToFile(const QString& path) const {
     QString why;
-    if (!writeFileAtomically(path, {data_.view()}, &why))
+    if (!replaceFileContent(path, {data_.view()}, &why))
         throw CoreError(QStringLiteral("Не удаётся создать файл \"%1\". %2").arg(path, why));
 }
 

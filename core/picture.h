@@ -1,9 +1,9 @@
 #pragma once
 // A JPEG picture: the compressed bytes it was read from (shared by copies, written out unchanged)
 // and its size from the JPEG header. Pixels are decoded only when drawn, at the size drawn.
-#include "bytes.h"
-#include "jpegdecode.h"
-#include "orientation.h"
+#include "core/bytes.h"
+#include "core/jpeg/jpegdecode.h"
+#include "core/jpeg/orientation.h"
 
 #include <QRect>
 #include <QSize>

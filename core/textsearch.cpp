@@ -1,6 +1,7 @@
-#include "textsearch.h"
+#include "core/textsearch.h"
 
-#include "cp1251.h"
+#include "core/cp1251.h"
+#include "core/mnemonics.h"
 
 #include <algorithm>
 #include <array>
@@ -32,20 +33,15 @@ const std::array<char, 256>& foldTable() {
 }
 
 // Writes `text` as a label draws it, folded, to `out` and gives the bytes written (at most as
-// many as `text` has): CR LF, LF and CR are each one line break, and an "&" is not drawn but shows
-// the character after it (a break included); a last lone "&" shows nothing.
+// many as `text` has): CR LF, LF and CR are each one line break, and the "&" marks are left out
+// (mnemonics.h; a mark before a break shows the break).
 qsizetype foldInto(char* out, QByteArrayView text) {
     const std::array<char, 256>& table = foldTable();
     const char* p = text.data();
     const qsizetype n = text.size();
     char* o = out;
-    for (qsizetype i = 0; i < n; ++i) {
-        char c = p[i];
-        if (c == '&') {
-            if (++i == n)
-                break;
-            c = p[i];
-        }
+    for (qsizetype i = 0; (i = drawnAt(text, i)) < n; ++i) {
+        const char c = p[i];
         if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
             ++i;
         *o++ = table[static_cast<unsigned char>(c)];

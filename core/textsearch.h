@@ -7,7 +7,7 @@
 // The document's texts are folded once into one byte string (one byte per character shown, the
 // pieces separated by a byte no folded text or query holds), and a query is found in it with
 // memmem, so no match ever spans two pieces.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QByteArrayView>
 #include <QStringView>
@@ -28,7 +28,8 @@ struct TextHit {
 class TextSearch {
 public:
     TextSearch() = default;
-    // Folds the titles and the shown items (kinds 1, 2 and 3) of these sections.
+    // Folds the titles and the items shown (ikHeader, ikText and ikPicture) of these sections;
+    // items of any other kind are not shown, so not searched.
     TextSearch(const QList<DocText>& titles, const QList<QList<DocumentItem>>& items);
 
     // A query typed by the user, folded as the document is. A character the document's code page

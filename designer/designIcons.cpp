@@ -1,6 +1,6 @@
-#include "designIcons.h"
+#include "designer/designIcons.h"
 
-#include "contrast.h"
+#include "ui/contrast.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>

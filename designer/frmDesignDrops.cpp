@@ -1,9 +1,9 @@
 // Drag and drop on the main window: a document dropped anywhere opens as Open does, JPEG files
 // dropped on the item list become picture items, and rows dragged within a list move there.
-#include "frmDesignUnit.h"
+#include "designer/frmDesignUnit.h"
 
-#include "app.h"
-#include "filedrop.h"
+#include "ui/app.h"
+#include "ui/filedrop.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,10 +1,11 @@
 // File commands of the main window: New, Open, Save, Save As, Preview and the save prompt on
 // closing.
-#include "frmDesignUnit.h"
+#include "designer/frmDesignUnit.h"
 
-#include "interaction.h"
-#include "recentdocuments.h"
-#include "startfolders.h"
+#include "ui/interaction.h"
+#include "ui/previewcopy.h"
+#include "ui/recentdocuments.h"
+#include "ui/startfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,15 +115,7 @@ void TfrmDesign::cmdFileSaveAsClick() {
 bool TfrmDesign::saveDocument() {
     if (CurrentDocumentPath.isEmpty())
         return saveDocumentAs();
-    QString keptBackup;
-    if (!SaveDocument(CurrentDocumentPath, &keptBackup)) {
-        qorlith::showSaveFailed(this, keptBackup);
-        return false;
-    }
-    SetCleanTitle();
-    documentSaved();
-    recordOpened(CurrentDocumentPath, true);
-    return true;
+    return saveDocumentTo(CurrentDocumentPath);
 }
 
 bool TfrmDesign::saveDocumentAs() {
@@ -139,6 +132,10 @@ bool TfrmDesign::saveDocumentAs() {
             this, QStringLiteral("Файл с таким именем уже существует\n\rХотите его заменить"),
             QStringLiteral("Сохранение"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return false;
+    return saveDocumentTo(path);
+}
+
+bool TfrmDesign::saveDocumentTo(const QString& path) {
     QString keptBackup;
     if (!SaveDocument(path, &keptBackup)) {
         qorlith::showSaveFailed(this, keptBackup);

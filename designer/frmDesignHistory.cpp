@@ -1,8 +1,6 @@
 // Undo and redo of the main window: the steps recorded around every command that changes the
 // document, the window's Undo and Redo with their keys, and the title that follows the steps.
-#include "frmDesignUnit.h"
-
-#include "util.h"
+#include "designer/frmDesignUnit.h"
 
 #include <QAction>
 #include <QListWidget>

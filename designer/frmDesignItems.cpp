@@ -3,12 +3,13 @@
 // Deleting a picture item releases its slot through ReleasePictureSlotIfUnreferenced(slot)
 // (frmDesignUnit.h), after the item has been removed from SectionItems, so a slot shared with
 // another item stays in use.
-#include "frmDesignUnit.h"
+#include "designer/frmDesignUnit.h"
 
-#include "frmPictureUnit.h"
-#include "frmTextDialogUnit.h"
-#include "interaction.h"
-#include "util.h"
+#include "designer/dialogs/frmPictureUnit.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
+#include "ui/doctext.h"
+#include "ui/filenamepart.h"
+#include "ui/interaction.h"
 
 #include <QTreeWidget>
 

@@ -1,72 +1,36 @@
-// The context menus of the section list and the item list: each list's toolbar commands, named
-// after what they act on and enabled as the commands would run, then Undo and Redo.
-#include "frmDesignUnit.h"
+// The context menus of the section list and the item list: each list's toolbar commands, made
+// from the same tables as the toolbars, named after what they act on and enabled as the commands
+// would run, then Undo and Redo.
+#include "designer/frmDesignUnit.h"
 
 #include <QListWidget>
 #include <QMenu>
 #include <QTreeWidget>
 
-namespace {
-
-struct MenuEntry {
-    QAction* TfrmDesign::*field;
-    const char* name;
-    QString text;
-    void (TfrmDesign::*handler)();
-};
-
-} // namespace
+void TfrmDesign::addMenuEntries(QMenu* menu, std::span<const ListCommand> commands) {
+    for (const ListCommand& command : commands) {
+        if (!command.handler) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(command.entryText));
+        action->setObjectName(QLatin1String(command.entryName));
+        this->*command.entry = action;
+        connect(action, &QAction::triggered, this, reported(command.handler));
+    }
+    menu->addSeparator();
+    menu->addAction(mnuEditUndo);
+    menu->addAction(mnuEditRedo);
+}
 
 void TfrmDesign::createPopupMenus() {
-    const auto fill = [this](QMenu* menu, std::initializer_list<MenuEntry> entries,
-                             std::initializer_list<int> separatorsAfter) {
-        int index = 0;
-        for (const MenuEntry& entry : entries) {
-            QAction* action = menu->addAction(entry.text);
-            action->setObjectName(QLatin1String(entry.name));
-            this->*entry.field = action;
-            connect(action, &QAction::triggered, this, reported(entry.handler));
-            if (std::count(separatorsAfter.begin(), separatorsAfter.end(), index++))
-                menu->addSeparator();
-        }
-        menu->addSeparator();
-        menu->addAction(mnuEditUndo);
-        menu->addAction(mnuEditRedo);
-    };
-
     PopupMenuSections = new QMenu(this);
     PopupMenuSections->setObjectName(QStringLiteral("PopupMenuSections"));
-    fill(PopupMenuSections,
-         {
-             {&TfrmDesign::mnuSplashAdd, "mnuSplashAdd", QStringLiteral("Создать раздел"),
-              &TfrmDesign::cmdSplashAddClick},
-             {&TfrmDesign::mnuSplashMoveUp, "mnuSplashMoveUp",
-              QStringLiteral("Переместить раздел вверх"), &TfrmDesign::cmdSplashMoveUpClick},
-             {&TfrmDesign::mnuSplashMoveDown, "mnuSplashMoveDown",
-              QStringLiteral("Переместить раздел вниз"), &TfrmDesign::cmdSplashMoveDownClick},
-             {&TfrmDesign::mnuSplashDelete, "mnuSplashDelete", QStringLiteral("Удалить раздел"),
-              &TfrmDesign::cmdSplashDeleteClick},
-         },
-         {0, 2});
+    addMenuEntries(PopupMenuSections, sectionCommands());
 
     PopupMenuItems = new QMenu(this);
     PopupMenuItems->setObjectName(QStringLiteral("PopupMenuItems"));
-    fill(PopupMenuItems,
-         {
-             {&TfrmDesign::mnuListAddHeader, "mnuListAddHeader",
-              QStringLiteral("Добавить заголовок"), &TfrmDesign::cmdListAddHeaderClick},
-             {&TfrmDesign::mnuListAddText, "mnuListAddText", QStringLiteral("Добавить текст"),
-              &TfrmDesign::cmdListAddTextClick},
-             {&TfrmDesign::mnuListAddPicture, "mnuListAddPicture",
-              QStringLiteral("Добавить картинку"), &TfrmDesign::cmdListAddPictureClick},
-             {&TfrmDesign::mnuListMoveUp, "mnuListMoveUp",
-              QStringLiteral("Переместить элемент вверх"), &TfrmDesign::cmdListMoveUpClick},
-             {&TfrmDesign::mnuListMoveDown, "mnuListMoveDown",
-              QStringLiteral("Переместить элемент вниз"), &TfrmDesign::cmdListMoveDownClick},
-             {&TfrmDesign::mnuListDelete, "mnuListDelete", QStringLiteral("Удалить элемент"),
-              &TfrmDesign::cmdListDeleteClick},
-         },
-         {2, 4});
+    addMenuEntries(PopupMenuItems, itemCommands());
 
     lstArticles1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -1,8 +1,8 @@
 // Section commands of the main window: create, rename, move up, move down and delete a section.
-#include "frmDesignUnit.h"
+#include "designer/frmDesignUnit.h"
 
-#include "interaction.h"
-#include "util.h"
+#include "ui/doctext.h"
+#include "ui/interaction.h"
 
 #include <QListWidget>
 #include <QSignalBlocker>

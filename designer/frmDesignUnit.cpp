@@ -1,29 +1,23 @@
-#include "frmDesignUnit.h"
+// The main window: its layout on resizing, its titles, the rows of its two lists, and the
+// designer's start-up. Its controls are built in frmDesignControls.cpp.
+#include "designer/frmDesignUnit.h"
 
-#include "app.h"
-#include "designIcons.h"
-#include "frmTextDialogUnit.h"
-#include "interaction.h"
-#include "itemlist.h"
-#include "recentdocuments.h"
-#include "util.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
+#include "ui/app.h"
+#include "ui/doctext.h"
+#include "ui/filenamepart.h"
+#include "ui/interaction.h"
+#include "ui/plaintext.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFont>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 
 using qorlith::docToUi;
-using qorlith::px120;
 
 TfrmDesign* frmDesign = nullptr;
 
@@ -50,13 +44,6 @@ private:
     bool wasEnabled_;
 };
 
-// A fixed gap between toolbar buttons.
-QWidget* gap(QWidget* parent) {
-    auto* spacer = new QWidget(parent);
-    spacer->setFixedWidth(px120(8));
-    return spacer;
-}
-
 } // namespace
 
 TfrmDesign::TfrmDesign(QWidget* parent) : QMainWindow(parent) {
@@ -70,171 +57,6 @@ TfrmDesign::TfrmDesign(QWidget* parent) : QMainWindow(parent) {
 TfrmDesign::~TfrmDesign() {
     if (frmDesign == this)
         frmDesign = nullptr;
-}
-
-QToolButton* TfrmDesign::addButton(QToolBar* bar, const QList<QIcon>& icons, int icon,
-                                   const QString& tip, QToolButton* button) {
-    if (!button)
-        button = new QToolButton(bar);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIcon(icons.value(icon));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(button);
-    return button;
-}
-
-void TfrmDesign::createControls() {
-    ImageList1 = qorlith::designer::fileToolbarIcons();
-    ImageList2 = qorlith::designer::listIcons();
-    setWindowIcon(qorlith::designer::applicationIcon());
-
-    QFont font = qorlith::uiFont();
-    font.setPixelSize(px120(13));
-    setFont(font);
-    resize(px120(723), px120(481));
-
-    const QSize iconSize(16, 16);
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setMovable(false);
-    ToolBar->setFloatable(false);
-    ToolBar->setIconSize(iconSize);
-    ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
-    ToolBar->setStyleSheet(
-        QStringLiteral("QToolBar { border: none; border-bottom: 1px solid palette(mid); }"));
-    addToolBar(Qt::TopToolBarArea, ToolBar);
-    cmdFileNew = addButton(ToolBar, ImageList1, 0, QStringLiteral("Новый"));
-    ToolBar->addWidget(gap(ToolBar));
-    cmdFileOpen = new qorlith::RecentDocumentsButton(
-        [this](const QString& path) {
-            qorlith::runReported([this, path] { openDocumentFile(path); });
-        },
-        ToolBar);
-    addButton(ToolBar, ImageList1, 1, QStringLiteral("Открыть"), cmdFileOpen);
-    ToolBar->addWidget(gap(ToolBar));
-    cmdFileSave = addButton(ToolBar, ImageList1, 2, QStringLiteral("Сохранить"));
-    cmdFileSaveAs = addButton(ToolBar, ImageList1, 3, QStringLiteral("Сохранить как"));
-    ToolBar->addWidget(gap(ToolBar));
-    cmdFileRun = addButton(ToolBar, ImageList1, 4, QStringLiteral("Просмотр"));
-
-    SplitterV = new QSplitter(Qt::Horizontal, this);
-    SplitterV->setObjectName(QStringLiteral("SplitterV"));
-    SplitterV->setHandleWidth(px120(8));
-    SplitterV->setChildrenCollapsible(false);
-    SplitterV->setOpaqueResize(true);
-    setCentralWidget(SplitterV);
-
-    panelListLeft = new QWidget(SplitterV);
-    panelListLeft->setObjectName(QStringLiteral("panelListLeft"));
-    panelListLeft->setMinimumWidth(1);
-    panelListClient = new QWidget(SplitterV);
-    panelListClient->setObjectName(QStringLiteral("panelListClient"));
-    panelListClient->setMinimumWidth(1);
-    SplitterV->addWidget(panelListLeft);
-    SplitterV->addWidget(panelListClient);
-    // The left panel keeps its width when the window is resized; only the splitter changes it.
-    SplitterV->setStretchFactor(0, 0);
-    SplitterV->setStretchFactor(1, 1);
-    SplitterV->setSizes({px120(177), width() - px120(177) - SplitterV->handleWidth()});
-
-    tbrSplashArticles = new QToolBar(panelListLeft);
-    tbrSplashArticles->setObjectName(QStringLiteral("tbrSplashArticles"));
-    tbrSplashArticles->setIconSize(iconSize);
-    tbrSplashArticles->setStyleSheet(QStringLiteral("QToolBar { border: none; }"));
-    cmdSplashAdd = addButton(tbrSplashArticles, ImageList2, 0, QStringLiteral("Создать раздел"));
-    tbrSplashArticles->addWidget(gap(tbrSplashArticles));
-    cmdSplashMoveUp = addButton(tbrSplashArticles, ImageList2, 4, QStringLiteral("Вверх"));
-    cmdSplashMoveDown = addButton(tbrSplashArticles, ImageList2, 5, QStringLiteral("Вниз"));
-    // Both toolbars have "Вверх" and "Вниз": the description says what each one moves.
-    cmdSplashMoveUp->setAccessibleDescription(QStringLiteral("Переместить раздел вверх"));
-    cmdSplashMoveDown->setAccessibleDescription(QStringLiteral("Переместить раздел вниз"));
-    tbrSplashArticles->addWidget(gap(tbrSplashArticles));
-    cmdSplashDelete = addButton(tbrSplashArticles, ImageList2, 6, QStringLiteral("Удалить раздел"));
-
-    lstArticles1 = new QListWidget(panelListLeft);
-    lstArticles1->setObjectName(QStringLiteral("lstArticles1"));
-    lstArticles1->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstArticles1->setSortingEnabled(false);
-    lstArticles1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstArticles1->setFrameShape(QFrame::Box);
-    lstArticles1->setFrameShadow(QFrame::Plain);
-    lstArticles1->setItemDelegate(new qorlith::designer::ListRowDelegate(lstArticles1));
-
-    tbrListClient = new QToolBar(panelListClient);
-    tbrListClient->setObjectName(QStringLiteral("tbrListClient"));
-    tbrListClient->setIconSize(iconSize);
-    tbrListClient->setStyleSheet(QStringLiteral("QToolBar { border: none; }"));
-    cmdListAddHeader =
-        addButton(tbrListClient, ImageList2, 1, QStringLiteral("Добавить заголовок"));
-    cmdListAddText = addButton(tbrListClient, ImageList2, 2, QStringLiteral("Добавить текст"));
-    cmdListAddPicture =
-        addButton(tbrListClient, ImageList2, 3, QStringLiteral("Добавить картинку"));
-    tbrListClient->addWidget(gap(tbrListClient));
-    cmdListMoveUp = addButton(tbrListClient, ImageList2, 4, QStringLiteral("Вверх"));
-    cmdListMoveDown = addButton(tbrListClient, ImageList2, 5, QStringLiteral("Вниз"));
-    cmdListMoveUp->setAccessibleDescription(QStringLiteral("Переместить элемент вверх"));
-    cmdListMoveDown->setAccessibleDescription(QStringLiteral("Переместить элемент вниз"));
-    tbrListClient->addWidget(gap(tbrListClient));
-    cmdListDelete = addButton(tbrListClient, ImageList2, 6, QStringLiteral("Удалить"));
-
-    ListView = new qorlith::designer::ItemList(panelListClient);
-    ListView->setObjectName(QStringLiteral("ListView"));
-    ListView->setColumnCount(1);
-    ListView->setHeaderLabels({QStringLiteral("FULLNAME")});
-    ListView->setHeaderHidden(true);
-    ListView->header()->setStretchLastSection(false); // the layout rule sets the column's width
-    ListView->setRootIsDecorated(false);
-    ListView->setItemsExpandable(false);
-    ListView->setUniformRowHeights(true);
-    ListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView->setIconSize(iconSize);
-    ListView->setFrameShape(QFrame::Box);
-    ListView->setFrameShadow(QFrame::Plain);
-
-    panelListLeft->installEventFilter(this);
-    panelListClient->installEventFilter(this);
-    lstArticles1->viewport()->installEventFilter(this);
-    ListView->viewport()->installEventFilter(this);
-    ListView->installEventFilter(this);
-
-    connect(SplitterV, &QSplitter::splitterMoved, this, &TfrmDesign::SplitterVMoved);
-    connect(lstArticles1, &QListWidget::itemSelectionChanged, this, &TfrmDesign::lstArticles1Click);
-
-    const std::pair<QToolButton*, void (TfrmDesign::*)()> commands[] = {
-        {cmdFileNew, &TfrmDesign::cmdFileNewClick},
-        {cmdFileOpen, &TfrmDesign::cmdFileOpenClick},
-        {cmdFileSave, &TfrmDesign::cmdFileSaveClick},
-        {cmdFileSaveAs, &TfrmDesign::cmdFileSaveAsClick},
-        {cmdFileRun, &TfrmDesign::cmdFileRunClick},
-        {cmdSplashAdd, &TfrmDesign::cmdSplashAddClick},
-        {cmdSplashMoveUp, &TfrmDesign::cmdSplashMoveUpClick},
-        {cmdSplashMoveDown, &TfrmDesign::cmdSplashMoveDownClick},
-        {cmdSplashDelete, &TfrmDesign::cmdSplashDeleteClick},
-        {cmdListAddHeader, &TfrmDesign::cmdListAddHeaderClick},
-        {cmdListAddText, &TfrmDesign::cmdListAddTextClick},
-        {cmdListAddPicture, &TfrmDesign::cmdListAddPictureClick},
-        {cmdListMoveUp, &TfrmDesign::cmdListMoveUpClick},
-        {cmdListMoveDown, &TfrmDesign::cmdListMoveDownClick},
-        {cmdListDelete, &TfrmDesign::cmdListDeleteClick},
-    };
-    for (const auto& [button, handler] : commands)
-        connect(button, &QToolButton::clicked, this, reported(handler));
-
-    // The file commands' usual keys, on the whole window.
-    const std::pair<QKeySequence, void (TfrmDesign::*)()> keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_N), &TfrmDesign::cmdFileNewClick},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), &TfrmDesign::cmdFileOpenClick},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), &TfrmDesign::cmdFileSaveClick},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfrmDesign::cmdFileSaveAsClick},
-        {QKeySequence(Qt::Key_F5), &TfrmDesign::cmdFileRunClick},
-    };
-    for (const auto& [sequence, handler] : keys)
-        connect(new QShortcut(sequence, this), &QShortcut::activated, this, reported(handler));
 }
 
 std::function<void()> TfrmDesign::reported(void (TfrmDesign::*handler)()) {

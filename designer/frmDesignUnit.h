@@ -1,9 +1,9 @@
 #pragma once
 // The designer's main window: the section list on the left, the items of the current section on
 // the right, three toolbars, and the window title that carries the document's modified mark.
-#include "coreUnit.h"
-#include "editHistory.h"
-#include "recentdocuments.h"
+#include "core/coreUnit.h"
+#include "core/editHistory.h"
+#include "ui/recentdocuments.h"
 
 #include <QIcon>
 #include <QList>
@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <span>
 
 class QAbstractItemView;
 class QAction;
@@ -44,22 +45,40 @@ public:
     // row helpers below rather than the roles directly.
     QTreeWidget* ListView = nullptr;
 
+    // The file commands: the buttons of ToolBar, whose keys work on the whole window.
     QToolButton* cmdFileNew = nullptr;
     // Its drop-down arrow holds the recent documents.
     qorlith::RecentDocumentsButton* cmdFileOpen = nullptr;
     QToolButton* cmdFileSave = nullptr;
     QToolButton* cmdFileSaveAs = nullptr;
     QToolButton* cmdFileRun = nullptr;
+
+    // The section commands, then the item commands. Each is a button on its list's toolbar and an
+    // entry of its list's context menu, both made from one row of its list's command table.
     QToolButton* cmdSplashAdd = nullptr;
+    QAction* mnuSplashAdd = nullptr;
     QToolButton* cmdSplashMoveUp = nullptr;
+    QAction* mnuSplashMoveUp = nullptr;
     QToolButton* cmdSplashMoveDown = nullptr;
+    QAction* mnuSplashMoveDown = nullptr;
     QToolButton* cmdSplashDelete = nullptr;
+    QAction* mnuSplashDelete = nullptr;
     QToolButton* cmdListAddHeader = nullptr;
+    QAction* mnuListAddHeader = nullptr;
     QToolButton* cmdListAddText = nullptr;
+    QAction* mnuListAddText = nullptr;
     QToolButton* cmdListAddPicture = nullptr;
+    QAction* mnuListAddPicture = nullptr;
     QToolButton* cmdListMoveUp = nullptr;
+    QAction* mnuListMoveUp = nullptr;
     QToolButton* cmdListMoveDown = nullptr;
+    QAction* mnuListMoveDown = nullptr;
     QToolButton* cmdListDelete = nullptr;
+    QAction* mnuListDelete = nullptr;
+    // The context menus of the section list and the item list: each list's commands, then Undo and
+    // Redo.
+    QMenu* PopupMenuSections = nullptr;
+    QMenu* PopupMenuItems = nullptr;
 
     // Icons of the file toolbar (5) and of the section and item toolbars and item kinds (7).
     QList<QIcon> ImageList1;
@@ -72,21 +91,6 @@ public:
     QAction* mnuEditRedo = nullptr;
     // The steps of the document's changes since it was loaded; see EditStep.
     qorlith::EditHistory History;
-
-    // The context menus of the section list and the item list: each list's toolbar commands,
-    // then Undo and Redo.
-    QMenu* PopupMenuSections = nullptr;
-    QAction* mnuSplashAdd = nullptr;
-    QAction* mnuSplashMoveUp = nullptr;
-    QAction* mnuSplashMoveDown = nullptr;
-    QAction* mnuSplashDelete = nullptr;
-    QMenu* PopupMenuItems = nullptr;
-    QAction* mnuListAddHeader = nullptr;
-    QAction* mnuListAddText = nullptr;
-    QAction* mnuListAddPicture = nullptr;
-    QAction* mnuListMoveUp = nullptr;
-    QAction* mnuListMoveDown = nullptr;
-    QAction* mnuListDelete = nullptr;
 
     // The conditions under which the section and item commands run.
     bool canAddItem() const;
@@ -233,11 +237,51 @@ private:
     // Save and Save As; true when the document was written.
     bool saveDocument();
     bool saveDocumentAs();
-    void createControls();
+    // What Save and Save As share once the path is known: writes the document to `path`; once
+    // written, the document bears that path, its state is the clean one and it enters the recent
+    // documents. A failure is reported in a box. True when the document was written.
+    bool saveDocumentTo(const QString& path);
     void dockToolbars();
-    // Sets up `button` (a new plain one when none is given) and adds it to `bar`.
-    QToolButton* addButton(QToolBar* bar, const QList<QIcon>& icons, int icon, const QString& tip,
-                           QToolButton* button = nullptr);
+
+    // The controls, part by part: the file toolbar, the splitter and its two panels, the section
+    // panel's toolbar and list, the item panel's toolbar and list, then what the window watches
+    // and the file commands' keys.
+    void createControls();
+    void createFileToolbar();
+    void createPanels();
+    void createSectionPanel();
+    void createItemPanel();
+    void watchControls();
+    // The Open button, with the recent documents on its arrow, kept in cmdFileOpen.
+    QToolButton* createOpenButton(QToolBar* bar);
+
+    // A section or item command, one row of its list's table (frmDesignControls.cpp): its button
+    // on the list's toolbar, with the icon `icon` of ImageList2 and the tooltip `tip` (also the
+    // accessible name), and its entry in the list's context menu, with its object name and text;
+    // both run `handler`. Where the tip alone ("Вверх") stands on both toolbars,
+    // `describedByEntry` makes the entry's text the button's accessible description. A row
+    // without a handler is a gap between buttons and a separator between entries.
+    struct ListCommand {
+        QToolButton* TfrmDesign::*button;
+        QAction* TfrmDesign::*entry;
+        const char* entryName;
+        int icon;
+        const char* tip;
+        const char* entryText;
+        void (TfrmDesign::*handler)();
+        bool describedByEntry = false;
+    };
+    // The commands of the section list and of the item list: their toolbars left to right, their
+    // context menus top to bottom.
+    static std::span<const ListCommand> sectionCommands();
+    static std::span<const ListCommand> itemCommands();
+    // Adds the buttons of `commands` to `bar`.
+    void addListButtons(QToolBar* bar, std::span<const ListCommand> commands);
+    // Adds the entries of `commands` to `menu`, then Undo and Redo.
+    void addMenuEntries(QMenu* menu, std::span<const ListCommand> commands);
+    // Sets up `button`, adds it to `bar` and makes a click run `handler`.
+    void addToolButton(QToolBar* bar, QToolButton* button, const QIcon& icon, const char* tip,
+                       void (TfrmDesign::*handler)());
 };
 
 extern TfrmDesign* frmDesign;

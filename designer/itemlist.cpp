@@ -1,6 +1,6 @@
-#include "itemlist.h"
+#include "designer/itemlist.h"
 
-#include "focusring.h"
+#include "ui/focusring.h"
 
 #include <QApplication>
 #include <QPainter>

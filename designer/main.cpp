@@ -1,7 +1,7 @@
 // qorlithStudio: the slide document designer.
-#include "app.h"
-#include "designIcons.h"
-#include "frmDesignUnit.h"
+#include "designer/designIcons.h"
+#include "designer/frmDesignUnit.h"
+#include "ui/app.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // Writes the sample document: four sections of Russian headers, multi-line texts and captioned
 // pictures, the pictures taken from the JPEG files named on the command line.
-#include "coreUnit.h"
-#include "cp1251.h"
+#include "core/coreUnit.h"
+#include "core/cp1251.h"
 
 #include <cstdio>
 

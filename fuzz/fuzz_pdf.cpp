@@ -5,9 +5,9 @@
 // Whatever the reader accepts must export, and the file must be a PDF that qpdf reads without a
 // warning, with a page for the contents and one for each section, and every picture placeholder
 // replaced.
-#include "pdfexport.h"
-#include "pdfrender.h"
-#include "templatefolder.h"
+#include "fuzz/templatefolder.h"
+#include "pdf/pdfexport.h"
+#include "pdf/pdfrender.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>

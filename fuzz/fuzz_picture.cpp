@@ -5,7 +5,7 @@
 // picture it buffers whole, which it allocates a component at a time) must stay within the
 // decoder's limit; the process's resident size is held to its limit by libFuzzer (-rss_limit_mb,
 // see README.md).
-#include "picture.h"
+#include "core/picture.h"
 
 #include <atomic>
 #include <cstdint>

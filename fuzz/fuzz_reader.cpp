@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the document reader. Pictures get their headers read against a real
 // template, so the whole load path runs; a raised CoreError is an expected outcome of bad data.
-#include "templatefolder.h"
+#include "fuzz/templatefolder.h"
 
 #include <cstdint>
 #include <cstring>

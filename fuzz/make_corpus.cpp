@@ -1,29 +1,26 @@
 // Writes the fuzzer's seed corpus: small real documents saved by the document writer, holding the
 // kinds of content a reader meets (texts of every byte, line breaks, odd kinds, released slots,
 // empty and non-empty pictures of each JPEG flavour).
-#include "coreUnit.h"
+#include "core/coreUnit.h"
+#include "core/jpeg/jpegencode.h"
 
 #include <QDir>
-#include <turbojpeg.h>
 
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-QByteArray jpeg(int w, int h, int subsamp, int flags) {
+using qorlith::JpegSampling;
+
+// A w × h picture of a repeating ramp at quality 75.
+QByteArray jpeg(int w, int h, JpegSampling sampling, bool progressive = false) {
     std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 3);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<unsigned char>(i * 7 % 251);
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray result;
-    if (tjCompress2(tj, pixels.data(), w, 0, h, TJPF_RGB, &out, &size, subsamp, 75, flags) == 0)
-        result = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return result;
+    return QByteArray::fromStdString(
+        qorlith::encodeJpeg(pixels.data(), w, h, 0, qorlith::JpegPixels::Rgb,
+                            {.quality = 75, .sampling = sampling, .progressive = progressive}));
 }
 
 qorlith::Picture picture(const QByteArray& bytes) {
@@ -59,9 +56,9 @@ int main(int argc, char** argv) {
     ok = save(dir, "texts.qorlix") && ok;
 
     SectionTitles = {"pictures", "more"};
-    Pictures = {picture(jpeg(16, 12, TJSAMP_420, 0)),
-                picture(jpeg(9, 7, TJSAMP_444, TJFLAG_PROGRESSIVE)),
-                picture(jpeg(8, 8, TJSAMP_GRAY, 0)), picture(QByteArray())};
+    Pictures = {picture(jpeg(16, 12, JpegSampling::Chroma420)),
+                picture(jpeg(9, 7, JpegSampling::Chroma444, true)),
+                picture(jpeg(8, 8, JpegSampling::Greyscale)), picture(QByteArray())};
     PictureInUse = {true, true, true, true};
     SectionItems = {{DocumentItem{ikHeader, "h", 0}, DocumentItem{ikPicture, "baseline", 0},
                      DocumentItem{ikPicture, "progressive", 1}},
@@ -70,7 +67,7 @@ int main(int argc, char** argv) {
     ok = save(dir, "pictures.qorlix") && ok;
 
     SectionTitles = {"released"};
-    Pictures = {qorlith::Picture(), picture(jpeg(8, 16, TJSAMP_422, 0))};
+    Pictures = {qorlith::Picture(), picture(jpeg(8, 16, JpegSampling::Chroma422))};
     PictureInUse = {false, true};
     SectionItems = {{DocumentItem{ikPicture, "slot 1", 1}, DocumentItem{ikText, "t", 0}}};
     ok = save(dir, "released.qorlix") && ok;

@@ -3,11 +3,11 @@
 // per picture of the picture corpus (shown in two sections, so the PDF stores it once), one with
 // all of them, captions of every byte value, a text running over pages, thousands of tiny sections,
 // and pictures too wide, too tall or unreadable for a page.
-#include "documentbytes.h"
+#include "core/jpeg/jpegencode.h"
+#include "tests/support/documentbytes.h"
 
 #include <QDir>
 #include <QFile>
-#include <turbojpeg.h>
 
 #include <cstdio>
 #include <vector>
@@ -16,23 +16,19 @@ using qorlith::test::documentFile;
 
 namespace {
 
-QByteArray jpeg(int w, int h, int subsamp) {
-    std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 3, 160);
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray result;
-    if (tjCompress2(tj, pixels.data(), w, 0, h, TJPF_RGB, &out, &size, subsamp, 50, 0) == 0)
-        result = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return result;
+using qorlith::JpegSampling;
+
+// A w × h flat grey picture at quality 50.
+QByteArray jpeg(int w, int h, JpegSampling sampling) {
+    const std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 3, 160);
+    return QByteArray::fromStdString(qorlith::encodeJpeg(
+        pixels.data(), w, h, 0, qorlith::JpegPixels::Rgb, {.quality = 50, .sampling = sampling}));
 }
 
 // A JPEG header whose frame says w × h, cut off after the first scan's header: readable, never
 // decodable.
 QByteArray forgedHeader(int w, int h) {
-    QByteArray bytes = jpeg(16, 16, TJSAMP_444);
+    QByteArray bytes = jpeg(16, 16, JpegSampling::Chroma444);
     const qsizetype frame = bytes.indexOf("\xFF\xC0");
     const qsizetype scan = bytes.indexOf("\xFF\xDA");
     if (frame < 0 || scan < 0)
@@ -115,7 +111,7 @@ int main(int argc, char** argv) {
                documentFile(
                    {every, "bytes"},
                    {{item(ikHeader, every), item(ikText, every), item(ikPicture, every)}, captions},
-                   {jpeg(8, 8, TJSAMP_GRAY), QByteArray()})) &&
+                   {jpeg(8, 8, JpegSampling::Greyscale), QByteArray()})) &&
          ok;
 
     // A text over several pages, a word too long for a line, a header at a page's foot.
@@ -126,7 +122,7 @@ int main(int argc, char** argv) {
                documentFile({"long"},
                             {{item(ikText, words), item(ikHeader, "h"),
                               item(ikText, QByteArray(600, 'W')), item(ikPicture, "p")}},
-                            {jpeg(16, 16, TJSAMP_420)})) &&
+                            {jpeg(16, 16, JpegSampling::Chroma420)})) &&
          ok;
 
     // Thousands of tiny sections: contents pages and a page each.
@@ -136,22 +132,23 @@ int main(int argc, char** argv) {
     QList<QList<DocumentItem>> tiny;
     for (int i = 0; i < 300; ++i)
         tiny.append({item(i % 3 + 1, "x", 0)});
-    ok = write(dir, QStringLiteral("sections-300-items.qorlix"),
-               documentFile(sectionTitles(300, "s"), tiny, {jpeg(8, 8, TJSAMP_444)})) &&
-         ok;
+    ok =
+        write(dir, QStringLiteral("sections-300-items.qorlix"),
+              documentFile(sectionTitles(300, "s"), tiny, {jpeg(8, 8, JpegSampling::Chroma444)})) &&
+        ok;
 
     // Pictures a page cannot hold as they are: wider or taller than a page, headers claiming the
     // largest sizes, data with no readable header, an empty picture, odd kinds.
-    ok =
-        write(dir, QStringLiteral("pictures-odd-sizes.qorlix"),
-              documentFile(
-                  {"sizes", "forged"},
-                  {{item(ikPicture, "wide", 0), item(ikPicture, "tall", 1),
-                    item(ikPicture, "unreadable", 4), item(ikPicture, "empty", 5),
-                    item(-1, "odd kind"), item(ikPicture, "wide again", 0)},
-                   {item(ikPicture, "forged large", 2), item(ikPicture, "forged wide", 3)}},
-                  {jpeg(2400, 8, TJSAMP_420), jpeg(8, 2400, TJSAMP_422), forgedHeader(30000, 20000),
-                   forgedHeader(65000, 1), QByteArray("\xFF\xD8 not a picture"), QByteArray()})) &&
-        ok;
+    ok = write(dir, QStringLiteral("pictures-odd-sizes.qorlix"),
+               documentFile(
+                   {"sizes", "forged"},
+                   {{item(ikPicture, "wide", 0), item(ikPicture, "tall", 1),
+                     item(ikPicture, "unreadable", 4), item(ikPicture, "empty", 5),
+                     item(-1, "odd kind"), item(ikPicture, "wide again", 0)},
+                    {item(ikPicture, "forged large", 2), item(ikPicture, "forged wide", 3)}},
+                   {jpeg(2400, 8, JpegSampling::Chroma420), jpeg(8, 2400, JpegSampling::Chroma422),
+                    forgedHeader(30000, 20000), forgedHeader(65000, 1),
+                    QByteArray("\xFF\xD8 not a picture"), QByteArray()})) &&
+         ok;
     return ok ? 0 : 1;
 }

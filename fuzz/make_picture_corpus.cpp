@@ -1,6 +1,7 @@
 // Writes the picture fuzzer's seed corpus: small JPEGs of every kind the suite handles, made with
-// the libjpeg encoder so the coding options the compact encoder lacks (restart markers, plain
-// CMYK, arithmetic coding, extra markers, a scan per component) can be set.
+// the libjpeg API so the coding options the suite's encoder (core/jpeg/jpegencode.h) leaves out
+// (restart markers, plain CMYK, arithmetic coding, extra markers, a scan per component) can be
+// set.
 #include <cstdio>
 #include <jpeglib.h>
 

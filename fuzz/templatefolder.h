@@ -1,29 +1,24 @@
 #pragma once
 // A data folder holding a real template.jpg, alive for a whole fuzzing run, so that documents
 // with pictures get their headers read as a load would.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
+#include "core/jpeg/jpegencode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <turbojpeg.h>
 
 #include <cstdlib>
 #include <vector>
 
 namespace qorlith::fuzz {
 
+// An 8 × 8 grey picture.
 inline QByteArray tinyJpeg() {
-    std::vector<unsigned char> pixels(8 * 8 * 3, 128);
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray jpeg;
-    if (tjCompress2(tj, pixels.data(), 8, 0, 8, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0) == 0)
-        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
+    const std::vector<unsigned char> pixels(8 * 8 * 3, 128);
+    return QByteArray::fromStdString(
+        encodeJpeg(pixels.data(), 8, 8, 0, JpegPixels::Rgb,
+                   {.quality = 90, .sampling = JpegSampling::Chroma420}));
 }
 
 struct TemplateFolder {

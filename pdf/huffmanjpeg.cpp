@@ -1,6 +1,6 @@
-#include "huffmanjpeg.h"
+#include "pdf/huffmanjpeg.h"
 
-#include "jpegerrors.h"
+#include "core/jpeg/jpegerrors.h"
 
 #include <jerror.h>
 
@@ -36,9 +36,12 @@ void pointAtFreeSpace(Output* out) {
     }
 }
 
-// Makes the kept block larger: twice its size, 64 KiB at first.
+// The kept block's size at first.
+constexpr std::size_t kFirstBlock = std::size_t(64) << 10;
+
+// Makes the kept block larger: twice its size, kFirstBlock at first.
 void grow(j_compress_ptr cinfo, Output* out) {
-    const std::size_t capacity = out->capacity ? 2 * out->capacity : std::size_t(64) << 10;
+    const std::size_t capacity = out->capacity ? 2 * out->capacity : kFirstBlock;
     auto* grown = static_cast<unsigned char*>(std::realloc(out->data, capacity));
     if (!grown)
         ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);

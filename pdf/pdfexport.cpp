@@ -1,10 +1,10 @@
-#include "pdfexport.h"
+#include "pdf/pdfexport.h"
 
-#include "pdffinish.h"
-#include "pdfrender.h"
-#include "runaside.h"
+#include "core/atomicfilewriter.h"
+#include "core/runaside.h"
+#include "pdf/pdffinish.h"
+#include "pdf/pdfrender.h"
 
-#include <QFileInfo>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -101,54 +101,68 @@ struct Drawn {
     bool ok = true;
 };
 
-// Draws the parts, the first on this thread (which also reports progress) and the others each on
-// a thread of its own. A cancel or a failure stops all of them.
-Drawn drawParts(const DocumentModel& doc, const QString& title, int parts, Meter& meter) {
-    const QList<PartPlan> plan = planParts(doc, partCount(parts));
-    Drawn drawn;
-    // Declared before the threads, which are waited for (also on an exception) before these go.
-    std::vector<QByteArray> bytes(std::size_t(plan.size()));
-    EmbeddablePictures embeddable(doc);
-    std::atomic<bool> stop{false};
-    std::vector<std::future<RenderResult>> others;
-    // Whichever way this is left, the other parts stop before they are waited for.
-    const StopOnExit stopOthers{stop};
-    for (qsizetype i = 1; i < plan.size(); ++i) {
-        auto draw = [&, i] {
-            QByteArray* out = &bytes[std::size_t(i)];
-            const WriteFn write = [&, out](QByteArrayView piece) {
-                *out += piece;
-                meter.elsewhere += piece.size();
-                return !stop.load();
-            };
-            RenderResult result = renderPart(doc, title, plan[i], embeddable, write);
-            if (!result.ok)
-                stop = true;
-            return result;
+// What the parts drawn at the same time share: the document, where each part's bytes go, the meter
+// and the flag that stops them all.
+struct PartDrawing {
+    const DocumentModel& doc;
+    const QString& title;
+    EmbeddablePictures& embeddable;
+    std::vector<QByteArray>& bytes;
+    Meter& meter;
+    std::atomic<bool>& stop;
+};
+
+// Draws part `index` (not the first) on a thread of its own; its bytes count into the meter from
+// elsewhere. A failure stops the others.
+std::future<RenderResult> drawAside(const PartDrawing& d, const PartPlan& part, std::size_t index) {
+    return runAside([d, &part, index] {
+        QByteArray* out = &d.bytes[index];
+        const WriteFn write = [&d, out](QByteArrayView piece) {
+            *out += piece;
+            d.meter.elsewhere += piece.size();
+            return !d.stop.load();
         };
-        others.push_back(runAside(draw));
-    }
-    QList<RenderResult> results{
-        renderPart(doc, title, plan[0], embeddable, [&](QByteArrayView piece) {
-            bytes[0] += piece;
-            if (meter.add(piece.size()) && !stop.load())
-                return true;
-            stop = true;
-            return false;
-        })};
-    if (!results[0].ok)
-        stop = true;
+        RenderResult result = renderPart(d.doc, d.title, part, d.embeddable, write);
+        if (!result.ok)
+            d.stop = true;
+        return result;
+    });
+}
+
+// Draws the first part on this thread, which reports progress; a cancel or a failure stops the
+// others.
+RenderResult drawHere(const PartDrawing& d, const PartPlan& part) {
+    RenderResult result = renderPart(d.doc, d.title, part, d.embeddable, [&](QByteArrayView piece) {
+        d.bytes[0] += piece;
+        if (d.meter.add(piece.size()) && !d.stop.load())
+            return true;
+        d.stop = true;
+        return false;
+    });
+    if (!result.ok)
+        d.stop = true;
+    return result;
+}
+
+// Waits for the parts drawn aside, in order, adding their results; progress and cancelling go on
+// while they finish.
+void waitForOthers(std::vector<std::future<RenderResult>>& others, const PartDrawing& d,
+                   QList<RenderResult>& results) {
     for (std::future<RenderResult>& other : others) {
-        // Progress and cancelling go on while the other parts finish.
         while (other.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
-            if (!meter.add(0))
-                stop = true;
+            if (!d.meter.add(0))
+                d.stop = true;
         }
         results.append(other.get());
     }
+}
+
+// The parts' bytes in order, with pages counted across the parts: each section's first page is
+// known now, for the outline and for the contents page's links (all in the first part).
+Drawn joinParts(std::vector<QByteArray>& bytes, const QList<RenderResult>& results) {
+    Drawn drawn;
     for (QByteArray& part : bytes)
         drawn.parts.append(std::move(part));
-    // Pages are counted across the parts; each section's first page is known now.
     QList<int> sectionPage;
     int offset = 0;
     for (const RenderResult& result : results) {
@@ -168,11 +182,26 @@ Drawn drawParts(const DocumentModel& doc, const QString& title, int parts, Meter
     return drawn;
 }
 
-} // namespace
-
-QString documentName(const QString& documentPath) {
-    return QFileInfo(documentPath).completeBaseName();
+// Draws the parts, the first on this thread (which also reports progress) and the others each on
+// a thread of its own. A cancel or a failure stops all of them.
+Drawn drawParts(const DocumentModel& doc, const QString& title, int parts, Meter& meter) {
+    const QList<PartPlan> plan = planParts(doc, partCount(parts));
+    // Declared before the threads, which are waited for (also on an exception) before these go.
+    std::vector<QByteArray> bytes(std::size_t(plan.size()));
+    EmbeddablePictures embeddable(doc);
+    std::atomic<bool> stop{false};
+    const PartDrawing drawing{doc, title, embeddable, bytes, meter, stop};
+    std::vector<std::future<RenderResult>> others;
+    // Whichever way this is left, the other parts stop before they are waited for.
+    const StopOnExit stopOthers{stop};
+    for (qsizetype i = 1; i < plan.size(); ++i)
+        others.push_back(drawAside(drawing, plan[i], std::size_t(i)));
+    QList<RenderResult> results{drawHere(drawing, plan[0])};
+    waitForOthers(others, drawing, results);
+    return joinParts(bytes, results);
 }
+
+} // namespace
 
 ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QString& outputPath,
                        const ProgressFn& progress, int parts) {

@@ -2,7 +2,7 @@
 // Exports a document as a PDF: a contents page, one run of A4 pages per section, an outline entry
 // per section, real (selectable) text with embedded fonts, and every picture as its stored JPEG
 // bytes. GUI-free; the viewer and qorlith2pdf both use it.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QString>
 #include <functional>
@@ -18,9 +18,6 @@ struct ExportResult {
     ExportStatus status = ExportStatus::Failed;
     QString error; // why it failed
 };
-
-// The document's name as the PDF shows it: the file name of its path without the extension.
-QString documentName(const QString& documentPath);
 
 // Writes the PDF to `outputPath` atomically: on failure or cancel the old file, if any, stays as
 // it was and no temporary file is left. `title` heads the contents page and is the PDF's title.

@@ -1,7 +1,7 @@
-#include "pdffinish.h"
+#include "pdf/pdffinish.h"
 
-#include "huffmanjpeg.h"
-#include "runaside.h"
+#include "core/runaside.h"
+#include "pdf/huffmanjpeg.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>

@@ -4,7 +4,7 @@
 // arithmetic-coded data converted to Huffman coding, see huffmanjpeg.h), adds the outline and what
 // cairo 1.16 cannot write soundly (the contents entries' links, the decode arrays of Adobe CMYK
 // pictures) and writes the final file.
-#include "pdfrender.h"
+#include "pdf/pdfrender.h"
 
 #include <QString>
 #include <functional>

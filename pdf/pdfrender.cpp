@@ -1,13 +1,12 @@
-#include "pdfrender.h"
+#include "pdf/pdfrender.h"
 
-#include "cp1251.h"
-#include "huffmanjpeg.h"
-#include "pagedraw.h"
-#include "pagelayout.h"
+#include "core/cp1251.h"
+#include "layout/pagedraw.h"
+#include "layout/pagelayout.h"
+#include "pdf/huffmanjpeg.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <cstdlib>
 #include <map>
@@ -100,8 +99,9 @@ public:
              const WriteFn& write)
         : doc_(doc), plan_(plan), embeddable_(embeddable), write_(write),
           blank_(largestStandIn(doc)),
-          layouter_(doc, PageStyle(), [this](const DocumentItem& item) { return shape(item); }) {
-        const PageStyle& style = layouter_.style();
+          layouter_(doc, layout::PageStyle(),
+                    [this](const DocumentItem& item) { return shape(item); }) {
+        const layout::PageStyle& style = layouter_.style();
         surface_.reset(cairo_pdf_surface_create_for_stream(&Renderer::writeChunk, this, style.width,
                                                            style.height));
         cr_.reset(cairo_create(surface_.get()));
@@ -109,14 +109,14 @@ public:
 
     RenderResult run(const QString& title) {
         if (plan_.contents) {
-            const QByteArray utf8Title = shownText(title);
+            const QByteArray utf8Title = layout::utf8ForPango(title);
             cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE,
                                            utf8Title.constData());
             drawContents(layouter_.contents(utf8Title));
         }
         for (qsizetype i = plan_.first; i < plan_.end && ok(); ++i) {
             result_.sectionPages.append(result_.pages);
-            result_.titles.append(shownText(fromCp1251(doc_.SectionTitles[i])));
+            result_.titles.append(layout::utf8ForPango(fromCp1251(doc_.SectionTitles[i])));
             drawPages(layouter_.section(i));
         }
         if (result_.pages == 0) { // a PDF has at least one page
@@ -144,14 +144,14 @@ private:
 
     bool ok() const { return writeOk_ && cairo_status(cr_.get()) == CAIRO_STATUS_SUCCESS; }
 
-    void drawContents(const QList<Page>& pages) {
+    void drawContents(const QList<layout::Page>& pages) {
         // Where each section starts is known only once all parts are drawn; the entries name the
         // section, and the export fills in the target pages. An entry's link covers the whole text
         // width, so that an empty title can be clicked too.
-        const PageStyle& style = layouter_.style();
+        const layout::PageStyle& style = layouter_.style();
         for (qsizetype p = 0; p < pages.size(); ++p) {
-            for (const PageBox& box : pages[p].boxes) {
-                if (box.kind != BoxKind::ContentsEntry || box.firstLine != 0)
+            for (const layout::PageBox& box : pages[p].boxes) {
+                if (box.kind != layout::BoxKind::ContentsEntry || box.firstLine != 0)
                     continue;
                 result_.links.append({result_.pages + int(p), box.index, 0, box.rect.x,
                                       style.height - box.rect.bottom(), box.rect.right(),
@@ -161,16 +161,13 @@ private:
         drawPages(pages);
     }
 
-    void drawPages(const QList<Page>& pages) {
-        for (const Page& page : pages) {
+    void drawPages(const QList<layout::Page>& pages) {
+        for (const layout::Page& page : pages) {
             if (!ok())
                 return;
-            for (const PageBox& box : page.boxes) {
-                if (box.kind == BoxKind::Picture)
-                    drawPicture(box);
-                else
-                    drawTextBox(cr_.get(), layouter_, box);
-            }
+            layout::drawPage(
+                cr_.get(), layouter_, page,
+                [this](cairo_t* cr, const layout::PageBox& box) { drawPicture(cr, box); });
             cairo_show_page(cr_.get());
             ++result_.pages;
         }
@@ -178,7 +175,7 @@ private:
 
     // What the layout is to show for a picture: its slot and size when it can go into the PDF
     // (embeddable), else the framed box.
-    PictureShape shape(const DocumentItem& item) {
+    layout::PictureShape shape(const DocumentItem& item) {
         const int slot = item.pictureRef;
         if (!embeddable_(slot) || !pictureSurface(slot))
             return {};
@@ -213,14 +210,15 @@ private:
         return raw;
     }
 
-    void drawPicture(const PageBox& box) {
-        const Rect& r = box.rect;
+    // The picture's stand-in surface (its placeholder) where it has one.
+    void drawPicture(cairo_t* cr, const layout::PageBox& box) {
+        const layout::Rect& r = box.rect;
         const auto found = pictureSurfaces_.find(box.slot);
         if (found == pictureSurfaces_.end())
-            drawFramedBox(cr_.get(), r); // a picture that cannot be embedded
+            layout::drawFramedBox(cr, r); // a picture that cannot be embedded
         else // turned upright by its placement; the bytes stay as stored
-            drawSurfaceInto(cr_.get(), found->second.get(), r,
-                            doc_.Pictures[box.slot].orientation());
+            layout::drawSurfaceInto(cr, found->second.get(), r,
+                                    doc_.Pictures[box.slot].orientation());
     }
 
     const DocumentModel& doc_;
@@ -230,7 +228,7 @@ private:
     bool writeOk_ = true;
     BlankPixels blank_;
     std::map<int, std::unique_ptr<cairo_surface_t, CairoDeleter>> pictureSurfaces_;
-    PageLayouter layouter_;
+    layout::PageLayouter layouter_;
     std::unique_ptr<cairo_surface_t, CairoDeleter> surface_;
     std::unique_ptr<cairo_t, CairoDeleter> cr_;
     RenderResult result_;

@@ -6,7 +6,7 @@
 // slot, which the final pass (pdffinish.h) replaces by the stored bytes (an arithmetic-coded
 // picture's converted to Huffman coding there). So the pictures' data is written once, and never
 // decoded to pixels.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QByteArrayView>
 #include <QList>

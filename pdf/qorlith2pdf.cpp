@@ -1,6 +1,7 @@
 // qorlith2pdf DOCUMENT OUTPUT.pdf: exports a document as a PDF without a display.
-#include "coreUnit.h"
-#include "pdfexport.h"
+#include "core/coreUnit.h"
+#include "layout/pagelayout.h"
+#include "pdf/pdfexport.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
                     QStringLiteral("документ \"%1\" не читается: %2").arg(input, e.message()));
     }
 
-    const auto result = qorlith::pdf::exportPdf(doc, qorlith::pdf::documentName(input), output);
+    const auto result = qorlith::pdf::exportPdf(doc, qorlith::layout::documentName(input), output);
     if (result.status != qorlith::pdf::ExportStatus::Ok)
         return fail(kUnwritable,
                     QStringLiteral("не удаётся записать \"%1\": %2").arg(output, result.error));

@@ -1,6 +1,6 @@
 // Shell: registers the document type for the executables beside it and reports the outcome.
-#include "app.h"
-#include "shellUnit.h"
+#include "register/shellUnit.h"
+#include "ui/app.h"
 
 int main(int argc, char** argv) {
     qorlith::Application app(argc, argv, QStringLiteral("Shell"));

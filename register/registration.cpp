@@ -1,4 +1,4 @@
-#include "registration.h"
+#include "register/registration.h"
 
 namespace qorlith::reg {
 

@@ -1,11 +1,11 @@
-#include "shellUnit.h"
+#include "register/shellUnit.h"
 
-#include "interaction.h"
+#include "ui/interaction.h"
 
 #ifdef _WIN32
-#include "winclassesroot.h"
+#include "register/winclassesroot.h"
 #else
-#include "xdgclassesroot.h"
+#include "register/xdgclassesroot.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // The registration tool's work: write the association for the executables' folder, then report the
 // outcome in one message box.
-#include "registration.h"
+#include "register/registration.h"
 
 #include <QString>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "winclassesroot.h"
+#include "register/winclassesroot.h"
 
 #include <windows.h>
 

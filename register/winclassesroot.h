@@ -1,6 +1,6 @@
 #pragma once
 // The Windows back end: the registry's classes root through the Win32 API.
-#include "registration.h"
+#include "register/registration.h"
 
 namespace qorlith::reg {
 

@@ -1,4 +1,4 @@
-#include "xdgclassesroot.h"
+#include "register/xdgclassesroot.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +23,7 @@ QString iconName() {
     return QString::fromLatin1(kMimeType).replace(QLatin1Char('/'), QLatin1Char('-'));
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
+bool writeWholeFile(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile file(path);
@@ -176,8 +176,8 @@ bool XdgClassesRootWriter::writeDefault(const std::wstring& key, const std::wstr
 }
 
 bool XdgClassesRootWriter::writeMimePackage(const QString& extension) {
-    return writeFileAtomically(folders_.dataHome + QLatin1String("/mime/packages/qorlith.xml"),
-                               mimePackage(extension));
+    return writeWholeFile(folders_.dataHome + QLatin1String("/mime/packages/qorlith.xml"),
+                          mimePackage(extension));
 }
 
 bool XdgClassesRootWriter::writeHandler(const QString& verb, const QString& command) {
@@ -185,8 +185,8 @@ bool XdgClassesRootWriter::writeHandler(const QString& verb, const QString& comm
     if (program.isEmpty())
         return false;
     const QString id = desktopIdOf(program);
-    if (!writeFileAtomically(folders_.dataHome + QLatin1String("/applications/") + id,
-                             desktopEntry(program)))
+    if (!writeWholeFile(folders_.dataHome + QLatin1String("/applications/") + id,
+                        desktopEntry(program)))
         return false;
     // Open is the type's default action; any other verb offers the program among its handlers.
     const bool makeDefault = verb.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0;
@@ -194,18 +194,16 @@ bool XdgClassesRootWriter::writeHandler(const QString& verb, const QString& comm
         return false;
     const QString list = folders_.configHome + QLatin1String("/mimeapps.list");
     const std::optional<QByteArray> current = readIfExists(list);
-    return current &&
-           writeFileAtomically(
-               list, mergeMimeApps(*current, QString::fromLatin1(kMimeType), id, makeDefault));
+    return current && writeWholeFile(list, mergeMimeApps(*current, QString::fromLatin1(kMimeType),
+                                                         id, makeDefault));
 }
 
 bool XdgClassesRootWriter::writeIcon() {
     if (iconPng_.isEmpty())
         return false;
-    return writeFileAtomically(folders_.dataHome +
-                                   QLatin1String("/icons/hicolor/32x32/mimetypes/") + iconName() +
-                                   QLatin1String(".png"),
-                               iconPng_);
+    return writeWholeFile(folders_.dataHome + QLatin1String("/icons/hicolor/32x32/mimetypes/") +
+                              iconName() + QLatin1String(".png"),
+                          iconPng_);
 }
 
 bool XdgClassesRootWriter::writeThumbnailer(const QString& viewer) {
@@ -214,9 +212,8 @@ bool XdgClassesRootWriter::writeThumbnailer(const QString& viewer) {
             .canonicalFilePath();
     if (program.isEmpty() || !underAny(program, folders_.sandboxRoots))
         return true; // nothing a file manager could run
-    return writeFileAtomically(folders_.dataHome +
-                                   QLatin1String("/thumbnailers/qorlix.thumbnailer"),
-                               thumbnailerEntry(program));
+    return writeWholeFile(folders_.dataHome + QLatin1String("/thumbnailers/qorlix.thumbnailer"),
+                          thumbnailerEntry(program));
 }
 
 void XdgClassesRootWriter::refresh() {

@@ -8,7 +8,7 @@
 //   name
 // With the Open command comes the thumbnailer entry for the qorlith-thumbnailer beside the viewer,
 // where file managers' thumbnail sandboxes can see it.
-#include "registration.h"
+#include "register/registration.h"
 
 #include <QByteArray>
 #include <QString>

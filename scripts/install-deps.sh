@@ -6,7 +6,7 @@
 # QORLITH_EXTRA_PACKAGES adds required packages (blank-separated), for trying the failure path.
 set -euo pipefail
 required=(
-    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format clang-tidy
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-gtk-platformtheme
     libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
     libcairo2-dev libpango1.0-dev libglib2.0-dev libqpdf-dev poppler-utils qpdf ghostscript

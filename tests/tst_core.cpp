@@ -1,12 +1,12 @@
 // The document model, the file format and the picture type.
-#include "bytes.h"
-#include "coreUnit.h"
-#include "cp1251.h"
-#include "documentbytes.h"
-#include "fittedpicture.h"
-#include "jpegerrors.h"
-#include "jpegfixtures.h"
-#include "testfiles.h"
+#include "core/bytes.h"
+#include "core/coreUnit.h"
+#include "core/cp1251.h"
+#include "core/jpeg/jpegerrors.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/testfiles.h"
+#include "ui/fittedpicture.h"
 
 #include <QFile>
 #include <QImage>
@@ -496,8 +496,9 @@ private slots:
         QTest::newRow("progressive 4:2:0, 48 megapixels")
             << withFrame(makeJpeg(16, 16, Qt::red, JpegKind::Progressive), 0xC2, 8, {8000, 6000})
             << qint64(6'000'000) << true;
-        QTest::newRow("499 scans over 11000 x 11000")
-            << progressive(499, {11000, 11000}) << qint64(499) * 1375 * 1375 << false;
+        QTest::newRow("a scan short of the scan limit, over 11000 x 11000")
+            << progressive(kMaxJpegScans - 1, {11000, 11000})
+            << qint64(kMaxJpegScans - 1) * 1375 * 1375 << false;
         // 2,000 × 1,000 blocks, within the coefficient limit: the work alone decides.
         QTest::newRow("at the budget")
             << progressive(50, {16000, 8000}) << qint64(kMaxScanBlocks) << true;

@@ -1,11 +1,12 @@
 // The recent documents list both programs share, the desktop's list it feeds, the settings that
 // turn recording off, its menu, and two programs adding documents at the same time.
-#include "coreUnit.h"
-#include "desktoprecent.h"
-#include "recentdocuments.h"
-#include "recentsandbox.h"
-#include "startfolders.h"
-#include "testfiles.h"
+#include "core/coreUnit.h"
+#include "tests/support/recentsandbox.h"
+#include "tests/support/testfiles.h"
+#include "ui/desktoprecent.h"
+#include "ui/previewcopy.h"
+#include "ui/recentdocuments.h"
+#include "ui/startfolders.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,13 +1,13 @@
 // Pieces of the shared UI layer: the text prompt, the real message, input and progress boxes, the
 // file dialogs and the error report's text.
-#include "app.h"
-#include "contrast.h"
-#include "decodedgrab.h"
-#include "fittedpicture.h"
-#include "interaction.h"
-#include "jpegfixtures.h"
-#include "picturedecode.h"
-#include "textprompt.h"
+#include "tests/support/decodedgrab.h"
+#include "tests/support/jpegfixtures.h"
+#include "ui/app.h"
+#include "ui/contrast.h"
+#include "ui/fittedpicture.h"
+#include "ui/interaction.h"
+#include "ui/picturedecode.h"
+#include "ui/textprompt.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 // qorlith-thumbnailer -s SIZE INPUT OUTPUT: writes the document's thumbnail as a PNG to OUTPUT, as
 // file managers run thumbnailers. Exits with 1, writing nothing, when the document has no picture
 // to show or cannot be read; with 2 on a wrong command line. Needs no display.
-#include "pngfile.h"
-#include "thumbnail.h"
+#include "thumbnailer/pngfile.h"
+#include "thumbnailer/thumbnail.h"
 
 #include <cerrno>
 #include <cstdio>

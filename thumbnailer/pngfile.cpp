@@ -1,4 +1,4 @@
-#include "pngfile.h"
+#include "thumbnailer/pngfile.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Writing a thumbnail as a PNG file.
-#include "thumbnail.h"
+#include "thumbnailer/thumbnail.h"
 
 namespace qorlith {
 

@@ -1,4 +1,4 @@
-#include "shrink.h"
+#include "thumbnailer/shrink.h"
 
 #include <algorithm>
 #include <cmath>

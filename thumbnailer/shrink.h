@@ -1,8 +1,8 @@
 #pragma once
 // Shrinking a picture to its thumbnail as the decoder hands over its rows.
-#include "jpegdecode.h"
-#include "orientation.h"
-#include "thumbnail.h"
+#include "core/jpeg/jpegdecode.h"
+#include "core/jpeg/orientation.h"
+#include "thumbnailer/thumbnail.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "thumbnail.h"
+#include "thumbnailer/thumbnail.h"
 
-#include "docformat.h"
-#include "fileidentity.h"
-#include "jpegdecode.h"
-#include "orientation.h"
-#include "readrange.h"
-#include "shrink.h"
+#include "core/fileio/fileidentity.h"
+#include "core/fileio/readrange.h"
+#include "core/format/docformat.h"
+#include "core/jpeg/jpegdecode.h"
+#include "core/jpeg/orientation.h"
+#include "thumbnailer/shrink.h"
 
 #include <algorithm>
 #include <cerrno>

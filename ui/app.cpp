@@ -1,7 +1,7 @@
-#include "app.h"
+#include "ui/app.h"
 
-#include "coreUnit.h"
-#include "interaction.h"
+#include "core/coreUnit.h"
+#include "ui/interaction.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

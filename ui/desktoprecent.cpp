@@ -1,4 +1,4 @@
-#include "desktoprecent.h"
+#include "ui/desktoprecent.h"
 
 // GLib's headers use "signals" as a name, which Qt defines as a keyword.
 #pragma push_macro("signals")

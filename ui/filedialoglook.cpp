@@ -1,4 +1,4 @@
-#include "filedialoglook.h"
+#include "ui/filedialoglook.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>

@@ -1,4 +1,4 @@
-#include "filedrop.h"
+#include "ui/filedrop.h"
 
 #include <QDir>
 #include <QMimeData>

@@ -1,7 +1,7 @@
-#include "fittedpicture.h"
+#include "ui/fittedpicture.h"
 
-#include "upright.h"
-#include "util.h"
+#include "ui/picturefit.h"
+#include "ui/upright.h"
 
 #include <QPainter>
 
@@ -18,7 +18,7 @@ void FittedPicture::setPicture(const Picture& picture) {
 }
 
 QRect FittedPicture::pictureRect() const {
-    return fitPicture(picture_.uprightSize(), size());
+    return fitEnlarging(picture_.uprightSize(), size());
 }
 
 void FittedPicture::paintEvent(QPaintEvent*) {

@@ -2,9 +2,9 @@
 // Shows a picture upright, fitted into the widget with its proportions kept, centred, decoded at
 // the size shown, off the user-interface thread. The decoded pixels are kept until the size
 // changes; until those of the new size come, those of the size before stand in, fitted.
-#include "picture.h"
-#include "picturedecode.h"
-#include "upright.h"
+#include "core/picture.h"
+#include "ui/picturedecode.h"
+#include "ui/upright.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 // The keyboard focus mark both programs draw.
-#include "contrast.h"
+#include "ui/contrast.h"
 
 class QPainter;
 class QRect;

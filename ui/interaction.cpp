@@ -1,8 +1,8 @@
-#include "interaction.h"
+#include "ui/interaction.h"
 
-#include "filedialoglook.h"
-#include "fittedpicture.h"
-#include "textprompt.h"
+#include "ui/filedialoglook.h"
+#include "ui/fittedpicture.h"
+#include "ui/textprompt.h"
 
 #include <QDialog>
 #include <QDir>

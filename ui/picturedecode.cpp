@@ -1,6 +1,6 @@
-#include "picturedecode.h"
+#include "ui/picturedecode.h"
 
-#include "upright.h"
+#include "ui/upright.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // shared by every window that shows a picture, which get their pixels back on their own thread
 // once they are made. A window draws nothing of a picture (or its pixels of another size) until
 // then, so a picture that takes long to decode never holds up the window.
-#include "picture.h"
+#include "core/picture.h"
 
 #include <QFutureWatcher>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "pictureexport.h"
+#include "ui/pictureexport.h"
 
-#include "interaction.h"
-#include "startfolders.h"
+#include "ui/interaction.h"
+#include "ui/startfolders.h"
 
 #include <QFileInfo>
 

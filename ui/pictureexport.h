@@ -1,7 +1,7 @@
 #pragma once
 // Saving a picture's stored JPEG bytes to a file the user picks, as both programs do it: the
 // designer's picture dialog and the viewer's picture window.
-#include "picture.h"
+#include "core/picture.h"
 
 #include <QString>
 #include <optional>

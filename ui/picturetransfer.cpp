@@ -1,7 +1,7 @@
-#include "picturetransfer.h"
+#include "ui/picturetransfer.h"
 
-#include "fittedpicture.h"
-#include "pictureexport.h"
+#include "ui/fittedpicture.h"
+#include "ui/pictureexport.h"
 
 #include <QDir>
 #include <QMimeData>

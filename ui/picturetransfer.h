@@ -1,6 +1,6 @@
 #pragma once
 // A picture handed to other programs: through the clipboard, or dragged out as a file.
-#include "picture.h"
+#include "core/picture.h"
 
 #include <QImage>
 #include <QString>

@@ -1,8 +1,10 @@
-#include "recentdocuments.h"
+#include "ui/recentdocuments.h"
 
-#include "coreUnit.h"
-#include "desktoprecent.h"
-#include "util.h"
+#include "core/coreUnit.h"
+#include "ui/desktoprecent.h"
+#include "ui/filenamepart.h"
+#include "ui/plaintext.h"
+#include "ui/previewcopy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,51 +100,6 @@ void clearRecentDocuments() {
 
 bool recentRecordingOn() {
     return !qEnvironmentVariableIsSet("QORLITH_NO_RECENT") && desktopRemembersRecent();
-}
-
-namespace {
-
-// The folder of the preview copy when the data folder cannot take it.
-QString previewFallbackFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(QStringLiteral("qorlith"));
-    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    const QString cacheHome =
-        QDir::isAbsolutePath(cache) ? cache : QDir::homePath() + QLatin1String("/.cache");
-    return QDir(cacheHome).filePath(QStringLiteral("qorlith"));
-}
-
-bool dataFolderTakesPreview() {
-    // A missing data folder keeps the copy there, so that the save fails as it always did.
-    const QFileInfo data(dataFolder());
-    return !data.isDir() || data.isWritable();
-}
-
-} // namespace
-
-QString previewCopyPath() {
-    const QString folder = dataFolderTakesPreview() ? dataFolder() : previewFallbackFolder();
-    return fullPath(QDir(folder).filePath(QStringLiteral("tmp")));
-}
-
-QString makePreviewCopyPath() {
-    if (!dataFolderTakesPreview()) {
-        const QString folder = previewFallbackFolder();
-        if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
-    }
-    return previewCopyPath();
-}
-
-bool isPreviewCopy(const QString& path) {
-    const QFileInfo file(path), preview(previewCopyPath());
-    if (file.absoluteFilePath() == preview.absoluteFilePath())
-        return true;
-    // The same file reached through a link or another spelling of the folder.
-    const QString canonical = file.canonicalFilePath();
-    return !canonical.isEmpty() && canonical == preview.canonicalFilePath();
 }
 
 RecentDocumentsMenu::RecentDocumentsMenu(std::function<void(const QString&)> open, QWidget* parent)

@@ -29,13 +29,6 @@ void clearRecentDocuments();
 // False when the environment variable QORLITH_NO_RECENT is set or the desktop is told not to
 // remember recent files.
 bool recentRecordingOn();
-// The copy of the document that Preview writes for the viewer: "tmp" in the data folder, or where
-// that folder exists but the user may not write it (an installed suite), "tmp" in the suite's
-// folder of the user's runtime folder ($XDG_RUNTIME_DIR), else of the user's cache folder.
-QString previewCopyPath();
-// The same, with the folder outside the data folder made (private to the user) when missing.
-QString makePreviewCopyPath();
-bool isPreviewCopy(const QString& path);
 
 // The "Последние документы" menu: "&1 name" … "&9 name" with the full path as tooltip, then
 // "Очистить список". Disabled while the list is empty. Choosing an entry calls `open` with its

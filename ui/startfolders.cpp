@@ -1,7 +1,8 @@
-#include "startfolders.h"
+#include "ui/startfolders.h"
 
-#include "interaction.h"
-#include "recentdocuments.h"
+#include "ui/interaction.h"
+#include "ui/previewcopy.h"
+#include "ui/recentdocuments.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "textprompt.h"
+#include "ui/textprompt.h"
 
-#include "cp1251.h"
+#include "core/cp1251.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

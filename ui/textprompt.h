@@ -1,6 +1,6 @@
 #pragma once
 // The modal input box: a caption, a prompt line and an edit line holding a default text, selected.
-#include "interaction.h"
+#include "ui/interaction.h"
 
 #include <QDialog>
 #include <QValidator>

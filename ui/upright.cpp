@@ -1,6 +1,6 @@
-#include "upright.h"
+#include "ui/upright.h"
 
-#include "orientation.h"
+#include "core/jpeg/orientation.h"
 
 namespace qorlith {
 

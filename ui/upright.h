@@ -2,7 +2,7 @@
 // Turns decoded pixels upright by the Exif orientation their picture carries (orientation.h). Every
 // window that shows a picture goes through here; the thumbnailer, which links no toolkit, turns
 // its pixels by the same orientation map. The stored bytes are never touched.
-#include "picture.h"
+#include "core/picture.h"
 
 #include <QImage>
 #include <QTransform>

@@ -1,37 +1,31 @@
-#include "frmMainUnit.h"
+#include "viewer/frmMainUnit.h"
 
-#include "accessibility.h"
-#include "app.h"
-#include "coreUnit.h"
-#include "filedrop.h"
-#include "findbar.h"
-#include "fittedpicture.h"
-#include "frmArticlesUnit.h"
-#include "frmPageUnit.h"
-#include "frmPictureViewUnit.h"
-#include "interaction.h"
-#include "pagewidgets.h"
-#include "pdfExportRunner.h"
-#include "pdfexport.h"
-#include "physicalkeys.h"
-#include "presentation.h"
-#include "recentdocuments.h"
-#include "startfolders.h"
-#include "util.h"
+#include "core/coreUnit.h"
+#include "core/mnemonics.h"
+#include "layout/pagelayout.h"
+#include "ui/app.h"
+#include "ui/doctext.h"
+#include "ui/filedrop.h"
+#include "ui/filenamepart.h"
+#include "ui/fittedpicture.h"
+#include "ui/interaction.h"
+#include "ui/plaintext.h"
+#include "ui/recentdocuments.h"
+#include "ui/startfolders.h"
+#include "viewer/export/pdfExportRunner.h"
+#include "viewer/find/findbar.h"
+#include "viewer/pages/accessibility.h"
+#include "viewer/pages/frmArticlesUnit.h"
+#include "viewer/pages/frmPageUnit.h"
+#include "viewer/pages/pagewidgets.h"
+#include "viewer/picture/frmPictureViewUnit.h"
+#include "viewer/presentation/presentation.h"
 
-#include <QActionGroup>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QMenuBar>
 #include <QScreen>
-#include <QShortcut>
 #include <QStyle>
-#include <QStyleOptionTab>
-#include <QTextDocument>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 TfrmMain* frmMain = nullptr;
@@ -50,84 +44,6 @@ static void initViewerResources() {
     Q_INIT_RESOURCE(viewer);
 }
 
-TabStrip::TabStrip(QWidget* parent) : QTabBar(parent) {
-    setUsesScrollButtons(true);
-    setExpanding(false);
-    // A title too long for its tab keeps its start: it is cut on the right, never centred and
-    // clipped on both sides.
-    setElideMode(Qt::ElideRight);
-    setDrawBase(true);
-    setTabsClosable(true);
-}
-
-void TabStrip::selectNeighbour(int step) {
-    if (count() > 0)
-        setCurrentIndex(((currentIndex() + step) % count() + count()) % count());
-}
-
-bool TabStrip::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const int index = tabAt(help->pos());
-        const QString tip = tabToolTip(index);
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), qorlith::plainToolTip(tip), this, tabRect(index));
-        return true;
-    }
-    return QTabBar::event(event);
-}
-
-QSize TabStrip::tabSizeHint(int index) const {
-    return {std::max(100, QTabBar::tabSizeHint(index).width()), rowHeight()};
-}
-
-int TabStrip::rowHeight() const {
-    return std::max(20, fontMetrics().height() + 6);
-}
-
-QTabBar::ButtonPosition TabStrip::closeSide() const {
-    return ButtonPosition(style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, this));
-}
-
-QWidget* TabStrip::closeButton(int index) const {
-    return tabButton(index, closeSide());
-}
-
-void TabStrip::removeCloseButton(int index) {
-    QWidget* button = closeButton(index);
-    setTabButton(index, closeSide(), nullptr);
-    delete button;
-}
-
-QString TabStrip::shownText(int index) const {
-    QStyleOptionTab option;
-    initStyleOption(&option, index);
-    return option.text;
-}
-
-void TabStrip::tabInserted(int index) {
-    QTabBar::tabInserted(index);
-    if (QWidget* button = closeButton(index)) {
-        // Small enough to sit inside the tab with the style's shift of the tabs behind.
-        const int side = std::min(button->sizeHint().height(), rowHeight() - 4);
-        button->setFixedSize(side, side);
-        button->setAccessibleName(QStringLiteral("Закрыть"));
-        button->setToolTip(QStringLiteral("Закрыть (Ctrl+W)"));
-    }
-}
-
-void TabStrip::mouseReleaseEvent(QMouseEvent* event) {
-    const int index = event->button() == Qt::MiddleButton ? tabAt(event->position().toPoint()) : -1;
-    if (index >= 0) {
-        event->accept();
-        emit tabCloseRequested(index);
-        return;
-    }
-    QTabBar::mouseReleaseEvent(event);
-}
-
 QSize firstWindowSize(QSize designed, QSize available, QMargins frame) {
     const QSize room = available.shrunkBy(frame);
     return designed.boundedTo(room.expandedTo(QSize(1, 1)));
@@ -137,55 +53,23 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     initViewerResources();
     qorlith::installViewerAccessibility();
     frmMain = this;
+    createMenus();
+    createClientArea();
+    createKeys();
+    connectTabs();
+    loadBear();
+    setWindowIcon(QIcon(QStringLiteral(":/viewer/qorlithShow.png")));
+    // The design size, unless the screen is smaller (a small screen, or a large scale): the frame
+    // is not known before the window is shown, so room is left for a title bar.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    resize(firstWindowSize({701, 547}, screen()->availableGeometry().size(),
+                           QMargins(4, titleBar, 4, 4)));
+    setAcceptDrops(true);
+    FormCreate();
+}
 
-    mnuMain = menuBar();
-    mnuFile = mnuMain->addMenu(QStringLiteral("&Файл"));
-    mnuFileOpen = mnuFile->addAction(QStringLiteral("&Открыть"));
-    mnuFileRecent = new qorlith::RecentDocumentsMenu(
-        [this](const QString& path) {
-            qorlith::runReported([this, path] { openDocumentFile(path); });
-        },
-        mnuFile);
-    mnuFileRecent->setTitle(QStringLiteral("&Последние документы"));
-    // The list makes its entries anew on each refresh; its last entry gets its letter each time.
-    const auto letterClear = [this] {
-        mnuFileRecent->clearAction()->setText(QStringLiteral("&Очистить список"));
-    };
-    letterClear();
-    connect(mnuFileRecent, &qorlith::RecentDocumentsMenu::refreshed, this, letterClear);
-    mnuFile->addMenu(mnuFileRecent);
-    // The other program may have changed the list since it was last shown.
-    connect(mnuFile, &QMenu::aboutToShow, mnuFileRecent, &qorlith::RecentDocumentsMenu::refresh);
-    mnuFileExportPdf = mnuFile->addAction(QStringLiteral("&Экспорт в PDF..."));
-    mnuFileExportPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    mnuFileExportPdf->setEnabled(false);
-    N1 = mnuFile->addSeparator();
-    mnuFileQuit = mnuFile->addAction(QStringLiteral("&Выход"));
-    mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuFileQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(mnuFileOpen, &QAction::triggered, this,
-            [this] { qorlith::runReported([this] { mnuFileOpenClick(); }); });
-    connect(mnuFileExportPdf, &QAction::triggered, this,
-            [this] { qorlith::runReported([this] { mnuFileExportPdfClick(); }); });
-    connect(mnuFileQuit, &QAction::triggered, this, [this] { mnuFileQuitClick(); });
-    mnuView = mnuMain->addMenu(QStringLiteral("&Вид"));
-    mnuViewPresent = mnuView->addAction(QStringLiteral("Начать &показ"));
-    mnuViewPresent->setShortcut(QKeySequence(Qt::Key_F5));
-    mnuViewPresentCurrent = mnuView->addAction(QStringLiteral("Показ с &текущего раздела"));
-    mnuViewPresentCurrent->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    mnuViewScreen = mnuView->addMenu(QStringLiteral("&Экран показа"));
-    mnuView->addSeparator();
-    mnuViewFind = mnuView->addAction(QStringLiteral("&Найти..."));
-    mnuViewFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    for (QAction* action : {mnuViewPresent, mnuViewPresentCurrent})
-        action->setEnabled(false);
-    connect(mnuViewPresent, &QAction::triggered, this,
-            [this] { qorlith::runReported([this] { startPresentation(false); }); });
-    connect(mnuViewPresentCurrent, &QAction::triggered, this,
-            [this] { qorlith::runReported([this] { startPresentation(true); }); });
-    connect(mnuView, &QMenu::aboutToShow, this, &TfrmMain::fillScreenMenu);
-    fillScreenMenu();
-
+// The tab strip along the top, the MDI area and, hidden along the bottom, the find bar.
+void TfrmMain::createClientArea() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -204,18 +88,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     findBar->hide();
     layout->addWidget(findBar);
     setCentralWidget(central);
-    connect(mnuViewFind, &QAction::triggered, findBar, &qorlith::FindBar::open);
-    // The usual keys for the next and the previous tab, anywhere in the window.
-    const std::pair<QKeySequence, int> tabKeys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
-        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
-        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
-    };
-    for (const auto& [sequence, step] : tabKeys)
-        connect(new QShortcut(sequence, this), &QShortcut::activated, this,
-                [this, step = step] { TabControl->selectNeighbour(step); });
-    addCloseAndMenuKeys();
+}
+
+void TfrmMain::connectTabs() {
     connect(TabControl, &QTabBar::tabCloseRequested, this, &TfrmMain::closeSectionTab);
     connect(TabControl, &QTabBar::currentChanged, this, [this](int index) {
         if (!selectingFromCode_)
@@ -227,22 +102,15 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         if (index >= 0)
             selectTab(index);
     });
+}
 
+void TfrmMain::loadBear() {
     imgPreved = new qorlith::FittedPicture(this);
     imgPreved->setGeometry(16, 40, 25, 25);
     imgPreved->hide();
     QFile bear(QStringLiteral(":/viewer/preved.jpg"));
     if (bear.open(QIODevice::ReadOnly))
         imgPreved->setPicture(qorlith::Picture::fromJpeg(bear.readAll()));
-
-    setWindowIcon(QIcon(QStringLiteral(":/viewer/qorlithShow.png")));
-    // The design size, unless the screen is smaller (a small screen, or a large scale): the frame
-    // is not known before the window is shown, so room is left for a title bar.
-    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
-    resize(firstWindowSize({701, 547}, screen()->availableGeometry().size(),
-                           QMargins(4, titleBar, 4, 4)));
-    setAcceptDrops(true);
-    FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
@@ -288,39 +156,12 @@ void TfrmMain::openDocumentFile(const QString& path) {
     BuildContents();
 }
 
+void TfrmMain::mnuViewFindClick() {
+    findBar->open();
+}
+
 void TfrmMain::mnuFileExportPdfClick() {
     ExportDocumentToPdf(this);
-}
-
-void TfrmMain::addCloseAndMenuKeys() {
-    for (const QKeySequence& sequence :
-         {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)})
-        connect(new QShortcut(sequence, this), &QShortcut::activated, this,
-                [this] { closeSectionTab(TabControl->currentIndex()); });
-    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [this] {
-        if (!presentation_)
-            openMenu(mnuFile);
-    });
-}
-
-void TfrmMain::openMenu(QMenu* menu) {
-    mnuMain->setActiveAction(menu->menuAction());
-}
-
-void TfrmMain::keyPressEvent(QKeyEvent* event) {
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
-        for (QMenu* menu : {mnuFile, mnuView}) {
-            const QKeySequence mnemonic = QKeySequence::mnemonic(menu->title());
-            const qorlith::PhysicalKey* key =
-                mnemonic.isEmpty() ? nullptr : qorlith::physicalKey(mnemonic[0].key());
-            if (key && qorlith::isPhysicalKey(*event, *key)) {
-                event->accept();
-                openMenu(menu);
-                return;
-            }
-        }
-    }
-    QMainWindow::keyPressEvent(event);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -342,10 +183,6 @@ void TfrmMain::dropEvent(QDropEvent* event) {
         this,
         [this, file = *path] { qorlith::runReported([this, file] { openDocumentFile(file); }); },
         Qt::QueuedConnection);
-}
-
-void TfrmMain::mnuFileQuitClick() {
-    close();
 }
 
 void TfrmMain::TabControlChange(int index) {
@@ -377,9 +214,7 @@ void TfrmMain::selectTab(int index) {
 
 void TfrmMain::appendTab(const QString& title) {
     selectingFromCode_ = true;
-    QString shown = title;
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&")); // tab titles show no mnemonics
-    TabControl->addTab(shown);
+    TabControl->addTab(qorlith::escapeMnemonics(title)); // tab titles show no mnemonics
     TabControl->setCurrentIndex(TabControl->count() - 1);
     selectingFromCode_ = false;
 }
@@ -405,9 +240,7 @@ void TfrmMain::showSectionPage(int s, const QString& t) {
 }
 
 void TfrmMain::titleSectionTab(int index, const QString& t) {
-    QString shown = shortTitle(t);
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&")); // tab titles show no mnemonics
-    TabControl->setTabText(index, shown);
+    TabControl->setTabText(index, qorlith::escapeMnemonics(shortTitle(t))); // no mnemonics
     TabControl->setTabToolTip(index, t);
     Pages[index]->setWindowTitle(qorlith::plainTitle(t));
 }
@@ -457,9 +290,7 @@ void TfrmMain::BuildContents() {
     selectingFromCode_ = false;
     appendTab(QStringLiteral("Оглавление"));
     TabControl->removeCloseButton(0); // the contents stay
-    mnuFileExportPdf->setEnabled(!CurrentDocumentPath.isEmpty());
-    mnuViewPresent->setEnabled(!CurrentDocumentPath.isEmpty());
-    mnuViewPresentCurrent->setEnabled(!CurrentDocumentPath.isEmpty());
+    enableDocumentCommands(!CurrentDocumentPath.isEmpty());
     frmArticles = new TfrmArticles(mdiClient);
     Pages = {frmArticles};
     frmArticles->Fill();
@@ -482,32 +313,6 @@ QScreen* TfrmMain::presentationScreen() const {
     return screens.isEmpty() ? nullptr : screens.first();
 }
 
-void TfrmMain::fillScreenMenu() {
-    mnuViewScreen->clear();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    // With one screen there is nothing to pick: the entry stays, disabled.
-    mnuViewScreen->setEnabled(screens.size() > 1);
-    QScreen* current = presentationScreen();
-    auto* group = new QActionGroup(mnuViewScreen);
-    for (qsizetype i = 0; i < screens.size(); ++i) {
-        QScreen* screen = screens[i];
-        const QSize size = screen->size();
-        QString name = screen->name();
-        name.replace(QLatin1Char('&'), QStringLiteral("&&")); // a name shows as it is
-        // The screen's number is its letter.
-        QAction* action = mnuViewScreen->addAction(QStringLiteral("&%1: %2 (%3 × %4)")
-                                                       .arg(i + 1)
-                                                       .arg(name)
-                                                       .arg(size.width())
-                                                       .arg(size.height()));
-        action->setCheckable(true);
-        action->setChecked(screen == current);
-        action->setActionGroup(group);
-        connect(action, &QAction::triggered, this,
-                [this, target = QPointer<QScreen>(screen)] { chosenScreen_ = target; });
-    }
-}
-
 void TfrmMain::startPresentation(bool fromCurrentSection) {
     if (presentation_ || CurrentDocumentPath.isEmpty())
         return;
@@ -518,8 +323,9 @@ void TfrmMain::startPresentation(bool fromCurrentSection) {
                                                             : nullptr)
             section = page->SectionIndex;
     }
-    presentation_ = new qorlith::Presentation(
-        Document, qorlith::pdf::documentName(CurrentDocumentPath), presentationScreen(), section);
+    presentation_ =
+        new qorlith::Presentation(Document, qorlith::layout::documentName(CurrentDocumentPath),
+                                  presentationScreen(), section);
     connect(presentation_, &qorlith::Presentation::finished, this,
             [this](qsizetype s) { presentationEnded(s); });
     presentation_->showFullScreen();

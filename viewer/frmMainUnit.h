@@ -1,11 +1,11 @@
 #pragma once
 // The viewer's main window: a menu, the strip of tabs and the MDI area holding one page per tab.
-#include "picture.h"
+#include "core/picture.h"
+#include "viewer/tabstrip.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTabBar>
 
 class QAction;
 class QMenu;
@@ -23,35 +23,6 @@ class MdiClient;
 class Presentation;
 class RecentDocumentsMenu;
 } // namespace qorlith
-
-// The tab strip: one row of tabs that scrolls when they do not fit. A tab is 100 x 20 or as large
-// as its text and its close button need, so its title is never cut further. A middle click asks
-// to close the tab under the pointer. A tab's tooltip is shown as plain text.
-class TabStrip : public QTabBar {
-    Q_OBJECT
-public:
-    explicit TabStrip(QWidget* parent = nullptr);
-    // Selects the tab `step` places on, wrapping round at either end, as a click on it would.
-    void selectNeighbour(int step);
-    // The close button of tab `index`, or null when it has none.
-    QWidget* closeButton(int index) const;
-    // Takes the close button off tab `index`.
-    void removeCloseButton(int index);
-    // The text tab `index` shows, cut as it is drawn when the tab is too narrow for it.
-    QString shownText(int index) const;
-    // The tabs' height: 20, or what the font needs beyond it.
-    int rowHeight() const;
-
-protected:
-    bool event(QEvent* event) override;
-    QSize tabSizeHint(int index) const override;
-    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
-    void tabInserted(int index) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    ButtonPosition closeSide() const;
-};
 
 // The size a window designed `designed` (design pixels of 96 per inch) first opens at on a screen
 // whose available area is `available`, its frame adding `frame`: the design size, cut to what fits.
@@ -93,6 +64,9 @@ public:
     bool loadDocumentFile(const QString& path);
     void mnuFileExportPdfClick();
     void mnuFileQuitClick();
+    void mnuViewPresentClick();
+    void mnuViewPresentCurrentClick();
+    void mnuViewFindClick();
     void TabControlChange(int index);
     void BuildContents();
     // Closes the section tab `index` and its page (Ctrl+W, Ctrl+F4, its close button, a middle
@@ -134,14 +108,24 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The builders of the window's parts, in the order the constructor calls them.
+    void createMenus();
+    void createFileMenu();
+    void createViewMenu();
+    void createClientArea();
+    void createKeys();
+    void connectTabs();
+    // The hidden bear picture.
+    void loadBear();
+
+    // Export and presentation need a document.
+    void enableDocumentCommands(bool on);
     // Appends a tab and selects it without running TabControlChange.
     void appendTab(const QString& title);
     // Titles tab `index` and its page after the section title `t`.
     void titleSectionTab(int index, const QString& t);
     void selectTab(int index);
 
-    // Ctrl+W and Ctrl+F4 close the section in front; F10 opens the File menu.
-    void addCloseAndMenuKeys();
     void fillScreenMenu();
     // Shows the section last presented, -1 for the contents.
     void presentationEnded(qsizetype section);

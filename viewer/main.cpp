@@ -1,7 +1,7 @@
 // qorlithShow: shows a document given on the command line or opened from the File menu.
-#include "app.h"
-#include "frmMainUnit.h"
-#include "viewer.h"
+#include "ui/app.h"
+#include "viewer/frmMainUnit.h"
+#include "viewer/viewer.h"
 
 #include <QIcon>
 

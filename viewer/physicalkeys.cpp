@@ -1,4 +1,4 @@
-#include "physicalkeys.h"
+#include "viewer/physicalkeys.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

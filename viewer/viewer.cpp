@@ -1,8 +1,8 @@
-#include "viewer.h"
+#include "viewer/viewer.h"
 
-#include "coreUnit.h"
-#include "frmMainUnit.h"
-#include "interaction.h"
+#include "core/coreUnit.h"
+#include "ui/interaction.h"
+#include "viewer/frmMainUnit.h"
 
 std::unique_ptr<TfrmMain> StartViewer(const QStringList& args) {
     auto main = std::make_unique<TfrmMain>();

@@ -1,9 +1,10 @@
-#include "dialogframe.h"
+#include "designer/dialogs/dialogframe.h"
 
-#include "util.h"
+#include "ui/designsize.h"
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 
 namespace qorlith {
@@ -28,6 +29,14 @@ void centreOnScreen(QDialog& dialog) {
 
 void placeAt(QWidget& control, int left, int top, int width, int height) {
     control.setGeometry(px120(left), px120(top), px120(width), px120(height));
+}
+
+QPushButton* placeButton(QDialog& dialog, const QString& text, const QString& name, int left,
+                         int top, int width, int height) {
+    auto* button = new QPushButton(text, &dialog);
+    button->setObjectName(name);
+    placeAt(*button, left, top, width, height);
+    return button;
 }
 
 } // namespace qorlith

@@ -1,14 +1,15 @@
-#include "frmPictureUnit.h"
+#include "designer/dialogs/frmPictureUnit.h"
 
-#include "cp1251.h"
-#include "dialogframe.h"
-#include "filedrop.h"
-#include "fittedpicture.h"
-#include "interaction.h"
-#include "pictureexport.h"
-#include "startfolders.h"
-#include "textprompt.h"
-#include "util.h"
+#include "core/cp1251.h"
+#include "designer/dialogs/dialogframe.h"
+#include "ui/doctext.h"
+#include "ui/filedrop.h"
+#include "ui/filenamepart.h"
+#include "ui/fittedpicture.h"
+#include "ui/interaction.h"
+#include "ui/pictureexport.h"
+#include "ui/startfolders.h"
+#include "ui/textprompt.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -31,7 +32,18 @@ QString jpegFilter() {
 TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Рисунок"));
     makeFixedDialog(*this, 433, 474);
+    createCaption();
+    createButtons();
+    createPreview();
+    createPopupMenu();
+    setTabOrder(Edit1, cmdLoadPicture);
+    setTabOrder(cmdLoadPicture, OKBtn);
+    setTabOrder(OKBtn, CancelBtn);
+    connectControls();
+    FormCreate();
+}
 
+void TfrmPicture::createCaption() {
     Label1 = new QLabel(QStringLiteral("Заголовок:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     placeAt(*Label1, 8, 8, 74, 16);
@@ -42,20 +54,18 @@ TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent) {
     Edit1->setMaxLength(std::numeric_limits<int>::max());
     Edit1->setValidator(new Cp1251Validator(Edit1));
     placeAt(*Edit1, 8, 32, 417, 24);
+}
 
-    cmdLoadPicture = new QPushButton(QStringLiteral("Загрузить"), this);
-    cmdLoadPicture->setObjectName(QStringLiteral("cmdLoadPicture"));
-    placeAt(*cmdLoadPicture, 12, 436, 92, 30);
-
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+void TfrmPicture::createButtons() {
+    cmdLoadPicture = placeButton(*this, QStringLiteral("Загрузить"),
+                                 QStringLiteral("cmdLoadPicture"), 12, 436, 92, 30);
+    OKBtn = placeButton(*this, QStringLiteral("OK"), QStringLiteral("OKBtn"), 217, 438, 93, 30);
     OKBtn->setDefault(true);
-    placeAt(*OKBtn, 217, 438, 93, 30);
+    CancelBtn =
+        placeButton(*this, QStringLiteral("Cancel"), QStringLiteral("CancelBtn"), 332, 438, 92, 30);
+}
 
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    placeAt(*CancelBtn, 332, 438, 92, 30);
-
+void TfrmPicture::createPreview() {
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::Box);
@@ -69,7 +79,9 @@ TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent) {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     placeAt(*Image1, 8, 8, 401, 345);
+}
 
+void TfrmPicture::createPopupMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     mnuLoad = PopupMenu1->addAction(QStringLiteral("Загрузить"));
@@ -78,11 +90,9 @@ TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent) {
     N1->setObjectName(QStringLiteral("N1"));
     mnuSave = PopupMenu1->addAction(QStringLiteral("Сохранить"));
     mnuSave->setObjectName(QStringLiteral("mnuSave"));
+}
 
-    setTabOrder(Edit1, cmdLoadPicture);
-    setTabOrder(cmdLoadPicture, OKBtn);
-    setTabOrder(OKBtn, CancelBtn);
-
+void TfrmPicture::connectControls() {
     connect(cmdLoadPicture, &QPushButton::clicked, this, &TfrmPicture::cmdLoadPictureClick);
     connect(OKBtn, &QPushButton::clicked, this, &TfrmPicture::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
@@ -91,8 +101,6 @@ TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent) {
     connect(mnuLoad, &QAction::triggered, this, &TfrmPicture::mnuLoadClick);
     // Queued: an export error then leaves from the dialog's own event, not from inside the menu.
     connect(mnuSave, &QAction::triggered, this, &TfrmPicture::mnuSaveClick, Qt::QueuedConnection);
-
-    FormCreate();
 }
 
 void TfrmPicture::setCaption(const DocText& caption) {

@@ -1,7 +1,7 @@
 #pragma once
 // The picture dialog: loads a JPEG file into a preview, takes the picture's caption, refuses OK
 // until it has both, and exports the shown picture to a JPEG file.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QDialog>
 #include <optional>
@@ -66,6 +66,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The controls, part by part: the caption's label and field, the three buttons, the framed
+    // preview, and the preview's context menu; then what their signals run.
+    void createCaption();
+    void createButtons();
+    void createPreview();
+    void createPopupMenu();
+    void connectControls();
+
     bool PictureLoaded = false;
     QString lastChosen_; // the file last chosen in the open dialog
 };

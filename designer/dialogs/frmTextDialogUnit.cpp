@@ -1,8 +1,8 @@
-#include "frmTextDialogUnit.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
 
-#include "cp1251.h"
-#include "dialogframe.h"
-#include "util.h"
+#include "core/cp1251.h"
+#include "designer/dialogs/dialogframe.h"
+#include "ui/doctext.h"
 
 #include <QFrame>
 #include <QInputMethodEvent>
@@ -104,14 +104,11 @@ TfrmTextDialog::TfrmTextDialog(QWidget* parent) : QDialog(parent) {
     RichEdit->setObjectName(QStringLiteral("RichEdit"));
     placeAt(*RichEdit, 16, 16, 513, 321);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn = qorlith::placeButton(*this, QStringLiteral("OK"), QStringLiteral("OKBtn"), 329, 350, 93,
+                                 30);
     OKBtn->setDefault(true);
-    placeAt(*OKBtn, 329, 350, 93, 30);
-
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    placeAt(*CancelBtn, 444, 350, 92, 30);
+    CancelBtn = qorlith::placeButton(*this, QStringLiteral("Cancel"), QStringLiteral("CancelBtn"),
+                                     444, 350, 92, 30);
 
     setTabOrder(RichEdit, OKBtn);
     setTabOrder(OKBtn, CancelBtn);

@@ -1,7 +1,7 @@
 #pragma once
 // The text dialog: a plain multi-line text area with OK and Cancel, through which the designer
 // takes the text of a new text item and changes that of an existing one.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>

@@ -1,9 +1,9 @@
 // The reader against real documents broken in the ways files get broken: cut short, counts
 // overwritten, references out of range, a signature in another case, a body of garbage. Each gives
 // false (or loads, where the file is still valid) and leaves the model as it was.
-#include "coreUnit.h"
-#include "jpegfixtures.h"
-#include "testfiles.h"
+#include "core/coreUnit.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/testfiles.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,12 +2,12 @@
 // content of the same length between the reader's taking of their identity and its reading. The
 // reader takes none of their bytes: the document load fails and leaves the model as it was, and
 // the picture dialog's load of a JPEG file raises its error.
-#include "bytes.h"
-#include "changewhileread.h"
-#include "coreUnit.h"
-#include "documentbytes.h"
-#include "jpegfixtures.h"
-#include "testfiles.h"
+#include "core/bytes.h"
+#include "core/coreUnit.h"
+#include "tests/support/changewhileread.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/testfiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

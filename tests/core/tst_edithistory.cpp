@@ -1,7 +1,7 @@
 // The undo history's document changes: the spans a change keeps take one state to the other and
 // back exactly, and stay as small as the edit.
-#include "editHistory.h"
-#include "jpegfixtures.h"
+#include "core/editHistory.h"
+#include "tests/support/jpegfixtures.h"
 
 #include <QtTest>
 

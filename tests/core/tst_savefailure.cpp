@@ -2,11 +2,12 @@
 // reports false and leaves the previous document byte for byte as it was, with no stray file beside
 // it; also where the file is written in place (a file with a second name), since the limit is
 // checked first and a failed write is undone from a backup of the old file.
-#include "coreUnit.h"
-#include "documentbytes.h"
-#include "faultywrite.h"
-#include "jpegfixtures.h"
-#include "testfiles.h"
+#include "core/coreUnit.h"
+#include "core/savefile.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/faultywrite.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -230,7 +231,7 @@ private slots:
         const QByteArray bytes(9000, 'n');
         const FileCallLog log(target);
         QString error;
-        QVERIFY2(writeFileAtomically(target, {QByteArrayView(bytes)}, &error), qPrintable(error));
+        QVERIFY2(replaceFileContent(target, {QByteArrayView(bytes)}, &error), qPrintable(error));
         QCOMPARE(log.calls(), calls);
         QCOMPARE(readAll(target), bytes);
     }

@@ -2,11 +2,11 @@
 // stays a link to the file it names; where the file is written in place, a write that fails part
 // way gives the old file back. The save runs in a child process that has become an ordinary user,
 // since root passes every permission check.
-#include "coreUnit.h"
-#include "documentbytes.h"
-#include "faultywrite.h"
-#include "jpegfixtures.h"
-#include "testfiles.h"
+#include "core/coreUnit.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/faultywrite.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>

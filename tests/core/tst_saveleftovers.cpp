@@ -2,9 +2,9 @@
 // folder removes it, and nothing else: not the new file of a save that still runs, nor any file of
 // another name or kind. A running save is told from a killed one by the lock it holds on its file,
 // which the system drops when the process dies.
-#include "bytes.h"
-#include "processlock.h"
-#include "testfiles.h"
+#include "core/fileio/processlock.h"
+#include "core/savefile.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,7 +237,7 @@ private slots:
             else
                 calls.write = &writeHalfAndWait;
             setFileCallsForTesting(&calls);
-            writeFileAtomically(childTarget, {QByteArrayView(childBytes)});
+            replaceFileContent(childTarget, {QByteArrayView(childBytes)});
         });
         QVERIFY(saver.isReady());
         const QStringList left = temporaries(dir.path());
@@ -250,7 +250,7 @@ private slots:
 
         const QByteArray bytes(5000, 'n');
         QString error;
-        QVERIFY2(writeFileAtomically(doc, {QByteArrayView(bytes)}, &error), qPrintable(error));
+        QVERIFY2(replaceFileContent(doc, {QByteArrayView(bytes)}, &error), qPrintable(error));
         QCOMPARE(readAll(doc), bytes);
         QCOMPARE(temporaries(dir.path()), killed ? QStringList() : left);
         if (childTarget != doc)
@@ -317,7 +317,7 @@ private slots:
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
             break;
         }
-        QVERIFY(writeFileAtomically(doc, {QByteArrayView("new")}));
+        QVERIFY(replaceFileContent(doc, {QByteArrayView("new")}));
         QCOMPARE(readAll(doc), QByteArray("new"));
         QCOMPARE(exists(path), !removed);
         if (kind == Kind::Link)

@@ -1,7 +1,7 @@
 // Finding text in a document: what counts as the same character, where a match lies, and which
 // match a step goes to.
-#include "cp1251.h"
-#include "textsearch.h"
+#include "core/cp1251.h"
+#include "core/textsearch.h"
 
 #include <QtTest>
 

@@ -1,13 +1,14 @@
 #pragma once
 // Shared set-up of the main-window tests: a temporary Data folder with a template, documents
 // written through the real writer, and the designer started as the program starts it.
-#include "app.h"
-#include "coreUnit.h"
-#include "frmDesignUnit.h"
-#include "jpegfixtures.h"
-#include "scriptedinteraction.h"
-#include "testfiles.h"
-#include "util.h"
+#include "core/coreUnit.h"
+#include "designer/frmDesignUnit.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/scriptedinteraction.h"
+#include "tests/support/testfiles.h"
+#include "ui/app.h"
+#include "ui/designsize.h"
+#include "ui/doctext.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Drag and drop onto the designer's window and the context menus of its two lists, driven by real
 // drag, drop and context menu events.
-#include "designertest.h"
+#include "tests/designer/designertest.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 // File commands of the designer: New, Open, Save, Save As, Preview and the prompt on closing.
-#include "designertest.h"
-#include "documentbytes.h"
-#include "faultywrite.h"
+#include "tests/designer/designertest.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/faultywrite.h"
 
 #include <QToolButton>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // Undo and redo in the designer: every command that changes the document is one step that takes
 // the written document back to its bytes before the command and forward to its bytes after it.
-#include "designertest.h"
-#include "frmPictureUnit.h"
-#include "frmTextDialogUnit.h"
+#include "designer/dialogs/frmPictureUnit.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
+#include "tests/designer/designertest.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,10 +1,11 @@
 // The designer's recent documents: the drop-down arrow of "Открыть", what enters the list, and an
 // entry opening exactly as Open does with that file chosen (save prompt included).
-#include "designertest.h"
-#include "frmPictureUnit.h"
-#include "recentdocuments.h"
-#include "recentsandbox.h"
-#include "startfolders.h"
+#include "designer/dialogs/frmPictureUnit.h"
+#include "tests/designer/designertest.h"
+#include "tests/support/recentsandbox.h"
+#include "ui/previewcopy.h"
+#include "ui/recentdocuments.h"
+#include "ui/startfolders.h"
 
 #include <QMimeData>
 #include <QPushButton>

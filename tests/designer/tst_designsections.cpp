@@ -1,5 +1,5 @@
 // Section commands of the designer: create, rename, move and delete, with their prompts.
-#include "designertest.h"
+#include "tests/designer/designertest.h"
 
 #include <QToolButton>
 

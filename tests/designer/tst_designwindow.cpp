@@ -1,7 +1,7 @@
 // The designer's start-up, main window layout, titles and item list.
-#include "contrast.h"
-#include "designertest.h"
-#include "frmTextDialogUnit.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
+#include "tests/designer/designertest.h"
+#include "ui/contrast.h"
 
 #include <QKeyEvent>
 #include <QSplitter>

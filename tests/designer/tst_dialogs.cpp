@@ -1,15 +1,17 @@
 // The designer's text and picture dialogs, driven headless; every file dialog and message box is
 // answered by a ScriptedInteraction.
-#include "app.h"
-#include "cp1251.h"
-#include "decodedgrab.h"
-#include "fittedpicture.h"
-#include "frmPictureUnit.h"
-#include "frmTextDialogUnit.h"
-#include "jpegfixtures.h"
-#include "scriptedinteraction.h"
-#include "testfiles.h"
-#include "util.h"
+#include "core/cp1251.h"
+#include "designer/dialogs/frmPictureUnit.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
+#include "tests/support/decodedgrab.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/scriptedinteraction.h"
+#include "tests/support/testfiles.h"
+#include "ui/app.h"
+#include "ui/designsize.h"
+#include "ui/doctext.h"
+#include "ui/fittedpicture.h"
+#include "ui/picturefit.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -409,7 +411,7 @@ private slots:
             QCOMPARE(d.picture().jpegData().view(),
                      QByteArrayView(content)); // the file's bytes exactly
             QCOMPARE(d.picture().size(), QSize(40, 20));
-            QCOMPARE(d.Image1->pictureRect(), fitPicture(QSize(40, 20), d.Image1->size()));
+            QCOMPARE(d.Image1->pictureRect(), fitEnlarging(QSize(40, 20), d.Image1->size()));
         } else {
             QVERIFY(d.picture().isEmpty());
         }
@@ -522,7 +524,7 @@ private slots:
         });
         QCOMPARE(interaction().execDialog(d), result);
         QCOMPARE(shownCaption, QStringLiteral("Море"));
-        QCOMPARE(shownRect, fitPicture(QSize(120, 80), d.Image1->size()));
+        QCOMPARE(shownRect, fitEnlarging(QSize(120, 80), d.Image1->size()));
         QVERIFY(d.picture().jpegData().sharesWith(slot.jpegData()));
     }
 

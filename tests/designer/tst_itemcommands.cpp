@@ -1,9 +1,9 @@
 // The designer's item commands, driven through the real main window and dialogs; every prompt,
 // message box and dialog is answered by a ScriptedInteraction.
-#include "designertest.h"
-#include "fittedpicture.h"
-#include "frmPictureUnit.h"
-#include "frmTextDialogUnit.h"
+#include "designer/dialogs/frmPictureUnit.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
+#include "tests/designer/designertest.h"
+#include "ui/fittedpicture.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 // End to end: the designer's Preview starts the real viewer on the preview copy, and the viewer
 // shows it under the caption "Qorlith - tmp". Runs on a real X server (Xvfb), where another
 // process's window titles can be read back with xwininfo.
-#include "frmDesignUnit.h"
-#include "interaction.h"
+#include "designer/frmDesignUnit.h"
+#include "ui/interaction.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "pdfcheck.h"
+#include "tests/pdf/pdfcheck.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,14 +1,14 @@
 // The PDF export checked through the file it writes, with poppler-utils and qpdf: structure,
 // outline and links, text, the embedded pictures' bytes and colours, and the atomic write.
-#include "coreUnit.h"
-#include "cp1251.h"
-#include "huffmanjpeg.h"
-#include "jpegerrors.h"
-#include "jpegfixtures.h"
-#include "pdfcheck.h"
-#include "pdfexport.h"
-#include "pdfrender.h"
-#include "testfiles.h"
+#include "core/coreUnit.h"
+#include "core/cp1251.h"
+#include "core/jpeg/jpegerrors.h"
+#include "pdf/huffmanjpeg.h"
+#include "pdf/pdfexport.h"
+#include "pdf/pdfrender.h"
+#include "tests/pdf/pdfcheck.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // qorlith2pdf run as a user runs it, without a display: its exit codes, its one line on standard
 // error for each failure, its usage, and a PDF that passes qpdf's check.
-#include "changewhileread.h"
-#include "coreUnit.h"
-#include "cp1251.h"
-#include "documentbytes.h"
-#include "jpegfixtures.h"
-#include "pdfcheck.h"
-#include "testfiles.h"
+#include "core/coreUnit.h"
+#include "core/cp1251.h"
+#include "tests/pdf/pdfcheck.h"
+#include "tests/support/changewhileread.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QProcessEnvironment>

@@ -1,4 +1,4 @@
-#include "childprocesses.h"
+#include "tests/register/childprocesses.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

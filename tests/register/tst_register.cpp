@@ -1,9 +1,9 @@
 // The registration's order, stopping rule and report, with a back end that records what it is
 // asked.
-#include "registration.h"
-#include "scriptedinteraction.h"
-#include "shellUnit.h"
-#include "xdgclassesroot.h"
+#include "register/registration.h"
+#include "register/shellUnit.h"
+#include "register/xdgclassesroot.h"
+#include "tests/support/scriptedinteraction.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The Windows back end for real: cross-compiled with MinGW-w64, run under Wine in a temporary
 // prefix, and Wine's registry read back with its own reg tool.
-#include "childprocesses.h"
+#include "tests/register/childprocesses.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -101,8 +101,7 @@ private slots:
         const ToolResult built =
             runTool(compiler, {QStringLiteral("-std=c++20"), QStringLiteral("-Wall"),
                                QStringLiteral("-Wextra"), QStringLiteral("-Werror"),
-                               QStringLiteral("-static"),
-                               QStringLiteral("-I") + source + QLatin1String("/register"),
+                               QStringLiteral("-static"), QStringLiteral("-I") + source,
                                source + QLatin1String("/tests/register/wincheck.cpp"),
                                source + QLatin1String("/register/registration.cpp"),
                                source + QLatin1String("/register/winclassesroot.cpp"), resources,

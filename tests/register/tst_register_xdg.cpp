@@ -1,12 +1,12 @@
 // The freedesktop back end for real, in temporary data and configuration folders, checked with the
 // system's own tools; and a document opened through the desktop's opener after registration.
-#include "childprocesses.h"
-#include "coreUnit.h"
-#include "documentbytes.h"
-#include "jpegfixtures.h"
-#include "scriptedinteraction.h"
-#include "shellUnit.h"
-#include "xdgclassesroot.h"
+#include "core/coreUnit.h"
+#include "register/shellUnit.h"
+#include "register/xdgclassesroot.h"
+#include "tests/register/childprocesses.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/scriptedinteraction.h"
 
 #include <QDeadlineTimer>
 #include <QDirIterator>

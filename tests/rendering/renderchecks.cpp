@@ -1,7 +1,7 @@
-#include "renderchecks.h"
+#include "tests/rendering/renderchecks.h"
 
-#include "decodedgrab.h"
-#include "focusring.h"
+#include "tests/support/decodedgrab.h"
+#include "ui/focusring.h"
 
 #include <QAbstractButton>
 #include <QFontInfo>

@@ -2,19 +2,19 @@
 // the designer with a picture item selected, its text, picture and file dialogs, and the viewer's
 // contents, a section page, a picture window and the find bar. Run it on a display
 // (scripts/screenshots.sh runs it under Xvfb).
-#include "app.h"
-#include "coreUnit.h"
-#include "findbar.h"
-#include "frmArticlesUnit.h"
-#include "frmDesignUnit.h"
-#include "frmMainUnit.h"
-#include "frmPageUnit.h"
-#include "frmPictureUnit.h"
-#include "frmPictureViewUnit.h"
-#include "interaction.h"
-#include "picturedecode.h"
-#include "presentation.h"
-#include "viewer.h"
+#include "core/coreUnit.h"
+#include "designer/dialogs/frmPictureUnit.h"
+#include "designer/frmDesignUnit.h"
+#include "ui/app.h"
+#include "ui/interaction.h"
+#include "ui/picturedecode.h"
+#include "viewer/find/findbar.h"
+#include "viewer/frmMainUnit.h"
+#include "viewer/pages/frmArticlesUnit.h"
+#include "viewer/pages/frmPageUnit.h"
+#include "viewer/picture/frmPictureViewUnit.h"
+#include "viewer/presentation/presentation.h"
+#include "viewer/viewer.h"
 
 #include <QDialog>
 #include <QDir>

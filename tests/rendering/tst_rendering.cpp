@@ -3,20 +3,21 @@
 // file dialogs that are readable and Russian on a system whose language is not Russian, focus
 // marks and texts that stand out under a light and a dark palette, and context menus in the font
 // of their lists.
-#include "contrast.h"
-#include "designertest.h"
-#include "findbar.h"
-#include "frmArticlesUnit.h"
-#include "frmMainUnit.h"
-#include "frmPageUnit.h"
-#include "frmPictureUnit.h"
-#include "frmPictureViewUnit.h"
-#include "frmTextDialogUnit.h"
-#include "pagewidgets.h"
-#include "pdfexport.h"
-#include "presentationscreens.h"
-#include "renderchecks.h"
-#include "viewer.h"
+#include "designer/dialogs/frmPictureUnit.h"
+#include "designer/dialogs/frmTextDialogUnit.h"
+#include "layout/pagelayout.h"
+#include "tests/designer/designertest.h"
+#include "tests/rendering/renderchecks.h"
+#include "ui/contrast.h"
+#include "viewer/find/findbar.h"
+#include "viewer/frmMainUnit.h"
+#include "viewer/pages/frmArticlesUnit.h"
+#include "viewer/pages/frmPageUnit.h"
+#include "viewer/pages/pagewidgets.h"
+#include "viewer/pages/textlabel.h"
+#include "viewer/picture/frmPictureViewUnit.h"
+#include "viewer/presentation/presentationscreens.h"
+#include "viewer/viewer.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -505,11 +506,11 @@ private slots:
     void presentationScreens() {
         QFETCH(QSize, size);
         startViewer();
-        ScreenPreparer screens(Document, pdf::documentName(docPath), size);
-        const pdf::ScreenPlan& plan = screens.plan();
+        ScreenPrefetcher screens(Document, layout::documentName(docPath), size);
+        const layout::ScreenPlan& plan = screens.plan();
         QCOMPARE(plan.sections(), 3);
         // The margin as drawn, less a pixel for the edges of antialiased glyphs.
-        const int margin = int(pdf::screenStyle(size.width(), size.height()).margin) - 1;
+        const int margin = int(layout::screenStyle(size.width(), size.height()).margin) - 1;
         Faults faults;
         bool picture = false;
         for (int n = 0; n < plan.count(); ++n) {

@@ -1,6 +1,6 @@
 // Linked into test builds of the programs: when QORLITH_TEST_CHANGE_INPUT names a file, the first
 // file the program reads whole gets that file's content while it is being read.
-#include "changewhileread.h"
+#include "tests/support/changewhileread.h"
 
 #include <cstdlib>
 #include <fstream>

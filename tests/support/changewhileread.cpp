@@ -1,6 +1,6 @@
-#include "changewhileread.h"
+#include "tests/support/changewhileread.h"
 
-#include "fileidentity.h"
+#include "core/fileio/fileidentity.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

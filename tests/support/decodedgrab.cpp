@@ -1,6 +1,6 @@
-#include "decodedgrab.h"
+#include "tests/support/decodedgrab.h"
 
-#include "picturedecode.h"
+#include "ui/picturedecode.h"
 
 #include <QPixmap>
 #include <QWidget>

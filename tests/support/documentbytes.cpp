@@ -1,4 +1,4 @@
-#include "documentbytes.h"
+#include "tests/support/documentbytes.h"
 
 #include <QtEndian>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Document files built field by field as the format lays them out, so that tests compare what the
 // writer wrote with bytes that do not come from the writer.
-#include "coreUnit.h"
+#include "core/coreUnit.h"
 
 #include <QByteArray>
 #include <QList>

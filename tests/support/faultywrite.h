@@ -1,10 +1,10 @@
 #pragma once
-// Writes of writeFileAtomically that fail on purpose: on the file being saved (known by its device
+// Writes of replaceFileContent that fail on purpose: on the file being saved (known by its device
 // and inode) or on any other file (the backup), once a number of bytes went through, with an error
 // or with a short write followed by one that writes nothing. And a log of the calls a save makes,
 // in order. Children forked while either is installed inherit it.
-#include "bytes.h"
-#include "fileidentity.h"
+#include "core/fileio/fileidentity.h"
+#include "core/savefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,7 +90,7 @@ private:
     }
 };
 
-// Every write, sync, rename and unlink of writeFileAtomically while it is installed, in order, as
+// Every write, sync, rename and unlink of replaceFileContent while it is installed, in order, as
 // "<call> <file>": the file is "doc" (the saved file, by its name), "temporary" (the rename path's
 // new file), "backup", "folder" or "other". A call repeated on the same file is one entry.
 class FileCallLog {

@@ -1,11 +1,11 @@
-#include "jpegfixtures.h"
+#include "tests/support/jpegfixtures.h"
 
-#include "jpegerrors.h"
-#include "picture.h"
-#include "scriptedjpeg.h"
+#include "core/jpeg/jpegencode.h"
+#include "core/jpeg/jpegerrors.h"
+#include "core/picture.h"
+#include "tests/support/scriptedjpeg.h"
 
 #include <QTest>
-#include <turbojpeg.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,17 +15,9 @@ namespace qorlith::test {
 
 namespace {
 
-QByteArray compress(const std::vector<unsigned char>& pixels, int w, int h, int pixelFormat,
-                    int subsamp, int flags) {
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray result;
-    if (tjCompress2(tj, pixels.data(), w, 0, h, pixelFormat, &out, &size, subsamp, 90, flags) == 0)
-        result = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return result;
+QByteArray encoded(const std::vector<unsigned char>& pixels, int w, int h, JpegPixels layout,
+                   const JpegEncoding& encoding) {
+    return QByteArray::fromStdString(encodeJpeg(pixels.data(), w, h, 0, layout, encoding));
 }
 
 } // namespace
@@ -43,7 +35,8 @@ QByteArray makeJpeg(int w, int h, QColor colour, JpegKind kind) {
             px[i + 2] = static_cast<unsigned char>(kk == 0 ? 0 : b * 255 / kk);
             px[i + 3] = static_cast<unsigned char>(kk);
         }
-        return compress(px, w, h, TJPF_CMYK, TJSAMP_444, 0);
+        return encoded(px, w, h, JpegPixels::Cmyk,
+                       {.quality = 90, .sampling = JpegSampling::Chroma444});
     }
     std::vector<unsigned char> px(std::size_t(w) * h * 3);
     for (std::size_t i = 0; i < px.size(); i += 3) {
@@ -51,9 +44,11 @@ QByteArray makeJpeg(int w, int h, QColor colour, JpegKind kind) {
         px[i + 1] = static_cast<unsigned char>(g);
         px[i + 2] = static_cast<unsigned char>(b);
     }
-    const int subsamp = kind == JpegKind::Greyscale ? TJSAMP_GRAY : TJSAMP_420;
-    return compress(px, w, h, TJPF_RGB, subsamp,
-                    kind == JpegKind::Progressive ? TJFLAG_PROGRESSIVE : 0);
+    const JpegSampling sampling =
+        kind == JpegKind::Greyscale ? JpegSampling::Greyscale : JpegSampling::Chroma420;
+    return encoded(
+        px, w, h, JpegPixels::Rgb,
+        {.quality = 90, .sampling = sampling, .progressive = kind == JpegKind::Progressive});
 }
 
 QByteArray makeNoiseJpeg(int w, int h) {
@@ -63,15 +58,8 @@ QByteArray makeNoiseJpeg(int w, int h) {
         x = x * 1103515245u + 12345u;
         p = static_cast<unsigned char>(x >> 24);
     }
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    QByteArray jpeg;
-    if (tjCompress2(tj, pixels.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, 95, 0) == 0)
-        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
+    return encoded(pixels, w, h, JpegPixels::Rgb,
+                   {.quality = 95, .sampling = JpegSampling::Chroma444});
 }
 
 QByteArray makeSplitJpeg(int w, int h, QColor left, QColor right) {
@@ -84,11 +72,11 @@ QByteArray makeSplitJpeg(int w, int h, QColor left, QColor right) {
             p[1] = static_cast<unsigned char>(c.green());
             p[2] = static_cast<unsigned char>(c.blue());
         }
-    return compress(px, w, h, TJPF_RGB, TJSAMP_444, 0);
+    return encoded(px, w, h, JpegPixels::Rgb, {.quality = 90, .sampling = JpegSampling::Chroma444});
 }
 
-// The libjpeg API, for what the TurboJPEG API cannot do: arithmetic coding, and decoding that
-// shows the markers read. Errors are handled as everywhere in the project (jpegerrors.h).
+// The libjpeg API, for what the encoder leaves out: arithmetic coding, and decoding that shows the
+// markers read. Errors are handled as everywhere in the project (jpegerrors.h).
 
 namespace {
 
@@ -337,7 +325,9 @@ QByteArray makeOrientedJpeg(int orientation, QSize uprightSize) {
             p[1] = static_cast<unsigned char>(c.green());
             p[2] = static_cast<unsigned char>(c.blue());
         }
-    return withExifOrientation(compress(px, w, h, TJPF_RGB, TJSAMP_444, 0), orientation);
+    return withExifOrientation(
+        encoded(px, w, h, JpegPixels::Rgb, {.quality = 90, .sampling = JpegSampling::Chroma444}),
+        orientation);
 }
 
 void addOrientationRows(QSize uprightSize) {

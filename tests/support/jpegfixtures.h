@@ -1,5 +1,6 @@
 #pragma once
-// JPEG data made for tests with the encoder of libjpeg-turbo.
+// JPEG data made for tests: with the suite's encoder (core/jpeg/jpegencode.h), and through the
+// libjpeg API where a picture needs what that encoder leaves out.
 #include <QByteArray>
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "recentsandbox.h"
+#include "tests/support/recentsandbox.h"
 
-#include "desktoprecent.h"
+#include "ui/desktoprecent.h"
 
 #pragma push_macro("signals")
 #undef signals

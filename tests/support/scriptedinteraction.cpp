@@ -1,4 +1,4 @@
-#include "scriptedinteraction.h"
+#include "tests/support/scriptedinteraction.h"
 
 #include <QDialog>
 

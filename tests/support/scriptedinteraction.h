@@ -2,7 +2,7 @@
 // An Interaction for tests: each modal exchange takes the next scripted answer, and every request
 // is recorded so a test can assert its exact text, caption, icon and buttons. A request with no
 // answer of its kind scripted is recorded as an error (and answered Cancel).
-#include "interaction.h"
+#include "ui/interaction.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // JPEG data written row by row through libjpeg with a scan script of the caller's, for pictures in
-// scans the TurboJPEG API cannot lay out. Header only and toolkit-free, so that the benchmarks,
-// which are built without the tests, make their pictures with it too.
+// scans the suite's encoder (core/jpeg/jpegencode.h) cannot lay out. Header only and toolkit-free,
+// so that the benchmarks, which are built without the tests, make their pictures with it too.
 #include <algorithm>
 #include <cstdio> // jpeglib.h uses FILE
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The thumbnailer run as a file manager runs it: `-s SIZE INPUT OUTPUT`, then the PNG looked at.
-#include "changewhileread.h"
-#include "documentbytes.h"
-#include "jpegfixtures.h"
-#include "shrink.h"
+#include "tests/support/changewhileread.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/jpegfixtures.h"
+#include "thumbnailer/shrink.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,10 +1,10 @@
 // The full-screen presentation: the "Вид" menu that starts it, the keys, clicks and wheel turns
 // that step it, leaving it, the screens prepared ahead and what screen readers are told.
-#include "contrast.h"
-#include "cp1251.h"
-#include "presentation.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/contrast.h"
+#include "viewer/presentation/presentation.h"
+#include "viewer/viewer.h"
 
 #include <QMenuBar>
 
@@ -120,10 +120,8 @@ void sendKey(QWidget* target, const KeySpec& spec) {
 
 } // namespace
 
-class TestPresentation : public QObject {
+class TestPresentation : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     void open(const QList<Section>& sections,
               const QList<QByteArray>& pictures = {makeJpeg(320, 240, Qt::darkGreen)}) {
@@ -145,7 +143,7 @@ class TestPresentation : public QObject {
     // A screen named as in the tables: "contents", "end", "last", or "sN" / "sN+K" / "sN-K" for
     // the screen K after / before the first of section N.
     int screenNamed(const QString& name) const {
-        const pdf::ScreenPlan& plan = running()->plan();
+        const layout::ScreenPlan& plan = running()->plan();
         if (name == QLatin1String("contents"))
             return 0;
         if (name == QLatin1String("end"))
@@ -159,15 +157,6 @@ class TestPresentation : public QObject {
     }
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void viewMenu() {
         main = StartViewer({});
         const QList<QAction*> menus = main->mnuMain->actions();
@@ -498,10 +487,10 @@ private slots:
         QFETCH(int, areaHeight);
         fillModel(sampleSections(), {makeJpeg(320, 240, Qt::darkGreen)});
         const DocumentModel doc = Document;
-        ScreenPreparer screens(doc, QStringLiteral("show"), size);
-        const pdf::ScreenPlan& plan = screens.plan();
+        ScreenPrefetcher screens(doc, QStringLiteral("show"), size);
+        const layout::ScreenPlan& plan = screens.plan();
         const int top = (size.height() - areaHeight) / 2;
-        const int margin = int(pdf::screenStyle(size.width(), size.height()).margin);
+        const int margin = int(layout::screenStyle(size.width(), size.height()).margin);
         QList<int> titleTops; // of the first section's screens
         for (int n = 0; n < plan.count(); ++n) {
             const PreparedScreen screen = screens.showComplete(n);

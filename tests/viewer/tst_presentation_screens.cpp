@@ -1,7 +1,7 @@
 // The screen a presentation goes to when there are two: a laptop's and a projector beside it.
-#include "presentation.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/viewer/viewerfixture.h"
+#include "viewer/presentation/presentation.h"
+#include "viewer/viewer.h"
 
 #include <QMenu>
 #include <QScreen>
@@ -10,15 +10,10 @@ using namespace qorlith;
 using namespace qorlith::test;
 using namespace viewertest;
 
-class TestPresentationScreens : public QObject {
+class TestPresentationScreens : public ViewerTest {
     Q_OBJECT
-    Folder folder;
 
 private slots:
-    void cleanup() {
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     // By default the screen without the viewer's window; "Экран показа" lists both and picks.
     void screenWithoutTheViewer() {
         const QList<QScreen*> screens = QGuiApplication::screens();

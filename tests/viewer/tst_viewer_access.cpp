@@ -1,9 +1,9 @@
 // The viewer without a mouse: what its controls tell assistive technology, and its keys.
-#include "accessibility.h"
-#include "app.h"
-#include "cp1251.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "viewer/pages/accessibility.h"
+#include "viewer/viewer.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -58,10 +58,8 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 } // namespace
 
-class TestViewerAccess : public QObject {
+class TestViewerAccess : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     void show(const QList<Section>& sections, QSize size = {800, 600}) {
         fillModel(sections, {makeJpeg(40, 20, Qt::blue)});
@@ -79,12 +77,6 @@ class TestViewerAccess : public QObject {
     }
 
 private slots:
-    void init() { Document = DocumentModel(); }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     // Each kind of control: its role, name, description and actions.
     void controls_data() {
         QTest::addColumn<QString>("control");

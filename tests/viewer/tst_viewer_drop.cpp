@@ -1,7 +1,7 @@
 // A document dropped onto the viewer's window opens as File → Open does; other drops are refused.
-#include "app.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "viewer/viewer.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -10,21 +10,10 @@ using namespace qorlith;
 using namespace qorlith::test;
 using namespace viewertest;
 
-class TestViewerDrop : public QObject {
+class TestViewerDrop : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void drop_data() {
         QTest::addColumn<QStringList>("files"); // names in the folder; empty: a text is dropped
         QTest::addColumn<bool>("opens");

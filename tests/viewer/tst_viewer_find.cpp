@@ -1,10 +1,10 @@
 // The find bar: its menu entry and keys, stepping through the matches across tabs, what it shows
 // and what a screen reader hears.
-#include "contrast.h"
-#include "cp1251.h"
-#include "findbar.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/contrast.h"
+#include "viewer/find/findbar.h"
+#include "viewer/viewer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,10 +46,8 @@ QString markedText(TextLabel* label) {
 
 } // namespace
 
-class TestViewerFind : public QObject {
+class TestViewerFind : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     FindBar* bar() const { return main->findBar; }
 
@@ -104,12 +102,6 @@ class TestViewerFind : public QObject {
     }
 
 private slots:
-    void init() { Document = DocumentModel(); }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void menuAndKeys() {
         show(seaSections());
         const QList<QAction*> menus = main->mnuMain->actions();

@@ -1,8 +1,8 @@
 // The viewer's start-up, its main window, the File menu and the tab strip.
-#include "app.h"
-#include "recentdocuments.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "ui/recentdocuments.h"
+#include "viewer/viewer.h"
 
 #include <QMdiArea>
 #include <QMenu>
@@ -32,21 +32,10 @@ void openSection(int i) {
 
 } // namespace
 
-class TestViewerFrame : public QObject {
+class TestViewerFrame : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void startUp_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("boxes");

@@ -1,10 +1,10 @@
 // The viewer's menus from the keyboard: one letter per entry, Alt and a menu's letter under the
 // Russian and under a Latin layout, F10; accessible names without the "&" marks.
-#include "app.h"
-#include "presentation.h"
-#include "recentsandbox.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/support/recentsandbox.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "viewer/presentation/presentation.h"
+#include "viewer/viewer.h"
 
 #include <QAccessible>
 #include <QMenu>
@@ -15,8 +15,6 @@ using namespace qorlith::test;
 using namespace viewertest;
 
 namespace {
-
-RecentSandbox* sandbox = nullptr;
 
 // The popup menu open, after closing it and any other.
 QMenu* takeOpenMenu() {
@@ -51,10 +49,9 @@ QString entryText(QAction* action) {
 
 } // namespace
 
-class TestViewerMenus : public QObject {
+class TestViewerMenus : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
+    using ViewerTest::ViewerTest;
 
     void start() {
         main = StartViewer(
@@ -71,15 +68,9 @@ class TestViewerMenus : public QObject {
     }
 
 private slots:
-    void init() {
-        sandbox->reset();
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
     void cleanup() {
         takeOpenMenu();
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
+        ViewerTest::cleanup();
     }
 
     // Every entry has a letter, none twice in a menu; names for assistive technology leave out the
@@ -196,10 +187,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    RecentSandbox home; // before the application object: Qt and GLib read the folders once
-    sandbox = &home;
+    const RecentSandbox home; // before the application object: Qt and GLib read the folders once
     Application app(argc, argv, QStringLiteral("ЦРХ"));
-    TestViewerMenus test;
+    TestViewerMenus test(&home);
     return QTest::qExec(&test, argc, argv);
 }
 

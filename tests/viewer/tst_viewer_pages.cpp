@@ -1,9 +1,10 @@
 // The contents page, the section pages and the picture windows.
-#include "app.h"
-#include "cp1251.h"
-#include "util.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "ui/doctext.h"
+#include "ui/uifont.h"
+#include "viewer/viewer.h"
 
 #include <QScrollBar>
 
@@ -59,10 +60,8 @@ void verifyStacked(const QList<TextLabel*>& labels, int firstTop) {
 
 } // namespace
 
-class TestViewerPages : public QObject {
+class TestViewerPages : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     // Shows the model in a fresh main window of the given outer size.
     void show(const QList<Section>& sections, const QList<QByteArray>& pictures = {},
@@ -80,15 +79,6 @@ class TestViewerPages : public QObject {
     }
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void rowGeometry_data() {
         QTest::addColumn<int>("outerWidth");
         QTest::addColumn<int>("left");

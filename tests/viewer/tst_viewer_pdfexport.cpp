@@ -1,10 +1,10 @@
 // The viewer's File > "Экспорт в PDF...": the menu entry and when it can be used, the proposed
 // name, the question before replacing, the report of a failed write, and a cancel that leaves
 // nothing behind.
-#include "pdfcheck.h"
-#include "testfiles.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/pdf/pdfcheck.h"
+#include "tests/support/testfiles.h"
+#include "tests/viewer/viewerfixture.h"
+#include "viewer/viewer.h"
 
 #include <QDir>
 #include <QMenu>
@@ -24,15 +24,13 @@ QStringList filesIn(const QString& folder) {
 
 } // namespace
 
-class TestViewerPdfExport : public QObject {
+class TestViewerPdfExport : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
     QString document;
 
 private slots:
     void init() {
-        Document = DocumentModel();
+        ViewerTest::init();
         // A picture of a few megabytes, so that the export reports progress more than once.
         document =
             folder.writeDocument(QStringLiteral("Поход.qorlix"),
@@ -40,8 +38,7 @@ private slots:
                                  {makeNoiseJpeg(700, 700)});
     }
     void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
+        ViewerTest::cleanup();
         for (const QString& name : filesIn(folder.path(QString())))
             if (name.endsWith(QStringLiteral(".pdf")))
                 QFile::remove(folder.path(name));

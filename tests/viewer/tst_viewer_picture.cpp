@@ -1,14 +1,14 @@
 // The picture window's zoom and pan, and copying and saving its picture.
-#include "app.h"
-#include "picturedecode.h"
-#include "pictureexport.h"
-#include "picturetiles.h"
-#include "picturetransfer.h"
-#include "testfiles.h"
-#include "util.h"
-#include "viewer.h"
-#include "viewerfixture.h"
-#include "zoomview.h"
+#include "tests/support/testfiles.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "ui/picturedecode.h"
+#include "ui/pictureexport.h"
+#include "ui/picturefit.h"
+#include "ui/picturetransfer.h"
+#include "viewer/picture/picturetiles.h"
+#include "viewer/picture/zoomview.h"
+#include "viewer/viewer.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -38,10 +38,8 @@ ZoomView viewOf(QSize picture, QSize window) {
 
 } // namespace
 
-class TestViewerPicture : public QObject {
+class TestViewerPicture : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     TfrmPictureView* open(const QByteArray& jpeg, const QString& caption = QStringLiteral("Кот")) {
         main = StartViewer({});
@@ -70,8 +68,6 @@ class TestViewerPicture : public QObject {
     }
 
 private slots:
-    void cleanup() { main.reset(); }
-
     // About a quarter up or down, stopping at 100 % and at the fitted zoom when passing them,
     // within an eighth of the fitted zoom and 8 × 100 %.
     void zoomSteps_data() {
@@ -189,7 +185,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         ZoomPicture* p = w->Image1;
         QVERIFY(p->isFitted());
-        QCOMPARE(p->pictureRect(), fitPicture({1600, 1200}, w->size()));
+        QCOMPARE(p->pictureRect(), fitEnlarging({1600, 1200}, w->size()));
         QVERIFY(p->zoomLabel()->isHidden());
 
         press(w, Qt::Key_1, Qt::ControlModifier);
@@ -229,7 +225,7 @@ private slots:
 
         press(w, Qt::Key_0, Qt::ControlModifier);
         QVERIFY(p->isFitted());
-        QCOMPARE(p->pictureRect(), fitPicture({1600, 1200}, w->size()));
+        QCOMPARE(p->pictureRect(), fitEnlarging({1600, 1200}, w->size()));
 
         QStringList entries;
         for (QAction* a : w->PopupMenu1->actions())

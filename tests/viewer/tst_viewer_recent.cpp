@@ -1,12 +1,12 @@
 // The viewer's recent documents: "Последние документы" in the File menu, what enters it, and an
 // entry opening as File → Open does with that file chosen.
-#include "app.h"
-#include "recentdocuments.h"
-#include "recentsandbox.h"
-#include "startfolders.h"
-#include "testfiles.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "tests/support/recentsandbox.h"
+#include "tests/support/testfiles.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "ui/recentdocuments.h"
+#include "ui/startfolders.h"
+#include "viewer/viewer.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -18,7 +18,6 @@ using namespace qorlith::test;
 using namespace viewertest;
 
 namespace {
-RecentSandbox* sandbox = nullptr;
 
 QStringList entryTexts(const RecentDocumentsMenu* menu) {
     QStringList texts;
@@ -28,21 +27,11 @@ QStringList entryTexts(const RecentDocumentsMenu* menu) {
 }
 } // namespace
 
-class TestViewerRecent : public QObject {
+class TestViewerRecent : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
+    using ViewerTest::ViewerTest;
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        sandbox->reset();
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     // The submenu follows "Открыть"; it is disabled while the list is empty.
     void placeInMenu() {
         ScriptedInteraction ui;
@@ -172,13 +161,13 @@ private slots:
         QFETCH(QString, before);
         QFETCH(bool, documents);
         QFETCH(QString, proposed);
-        const QString home = sandbox->path(QString());
-        QDir(sandbox->path(QStringLiteral("Documents"))).removeRecursively();
+        const QString home = sandbox().path(QString());
+        QDir(sandbox().path(QStringLiteral("Documents"))).removeRecursively();
         if (documents)
-            QVERIFY(QDir().mkpath(sandbox->path(QStringLiteral("Documents"))));
+            QVERIFY(QDir().mkpath(sandbox().path(QStringLiteral("Documents"))));
         QVERIFY(QDir().mkpath(QFileInfo(folder.path(document)).absolutePath()));
         const QString path = folder.writeDocument(document, {{"A", {}}});
-        const QString pdfs = sandbox->path(QStringLiteral("pdfs"));
+        const QString pdfs = sandbox().path(QStringLiteral("pdfs"));
         QVERIFY(QDir().mkpath(pdfs));
         if (before.startsWith(QLatin1String("pdf chosen")))
             rememberFolderOf(FileFolder::Pdf, pdfs + QStringLiteral("/old.pdf"));
@@ -210,7 +199,7 @@ private slots:
     // A folder chosen in the export's dialog is the one the next export proposes.
     void exportRemembersFolder() {
         const QString path = folder.writeDocument(QStringLiteral("doc.qorlix"), {{"A", {}}});
-        const QString elsewhere = sandbox->path(QStringLiteral("elsewhere"));
+        const QString elsewhere = sandbox().path(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(writeAll(elsewhere + QStringLiteral("/doc.pdf"), "old"));
         ScriptedInteraction ui;
@@ -241,17 +230,17 @@ private slots:
         QFETCH(QString, chosenBefore);
         QFETCH(bool, documents);
         QFETCH(QString, proposed);
-        QDir(sandbox->path(QStringLiteral("Documents"))).removeRecursively();
+        QDir(sandbox().path(QStringLiteral("Documents"))).removeRecursively();
         if (documents)
-            QVERIFY(QDir().mkpath(sandbox->path(QStringLiteral("Documents"))));
-        QVERIFY(QDir().mkpath(sandbox->path(QStringLiteral("docs"))));
+            QVERIFY(QDir().mkpath(sandbox().path(QStringLiteral("Documents"))));
+        QVERIFY(QDir().mkpath(sandbox().path(QStringLiteral("docs"))));
         ScriptedInteraction ui;
         main = StartViewer({});
         if (!chosenBefore.isEmpty()) {
             const QString chosen =
                 chosenBefore == QLatin1String("<preview>")
                     ? folder.writeDocument(QStringLiteral("Data/tmp"), {{"P", {}}})
-                    : sandbox->path(chosenBefore);
+                    : sandbox().path(chosenBefore);
             ui.answerOpenFile(chosen);
             if (!QFileInfo::exists(chosen))
                 ui.answerMessage(MsgAnswer::Ok);
@@ -264,7 +253,7 @@ private slots:
         QCOMPARE(dialog.file.filter, QStringLiteral("Qorlith files|*.qorlix"));
         QCOMPARE(dialog.file.folder,
                  QDir::toNativeSeparators(proposed.isEmpty() ? QDir::homePath()
-                                                             : sandbox->path(proposed)));
+                                                             : sandbox().path(proposed)));
     }
 
     void clearList() {
@@ -279,10 +268,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    RecentSandbox home; // before the application object: Qt and GLib read the folders once
-    sandbox = &home;
+    const RecentSandbox home; // before the application object: Qt and GLib read the folders once
     Application app(argc, argv, QStringLiteral("ЦРХ"));
-    TestViewerRecent test;
+    TestViewerRecent test(&home);
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_viewer_recent.moc"

@@ -1,10 +1,10 @@
 // The viewer on a 1920 x 1080 screen at twice the scale: its first window fits the screen with the
 // find bar inside, and the tabs show their titles whole.
-#include "app.h"
-#include "cp1251.h"
-#include "findbar.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "viewer/find/findbar.h"
+#include "viewer/viewer.h"
 
 #include <QScreen>
 
@@ -12,15 +12,10 @@ using namespace qorlith;
 using namespace qorlith::test;
 using namespace viewertest;
 
-class TestViewerScale : public QObject {
+class TestViewerScale : public ViewerTest {
     Q_OBJECT
-    Folder folder;
 
 private slots:
-    void cleanup() {
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void firstWindowFits() {
         QScreen* screen = QGuiApplication::primaryScreen();
         QCOMPARE(screen->devicePixelRatio(), 2.0);
@@ -50,7 +45,7 @@ private slots:
         QCOMPARE(tabTitles(),
                  (QStringList{QStringLiteral("Оглавление"), QStringLiteral("Природа ро...")}));
         for (int i = 0; i < strip->count(); ++i)
-            QCOMPARE(strip->shownText(i), strip->tabText(i));
+            QCOMPARE(strip->elidedText(i), strip->tabText(i));
     }
 };
 

@@ -1,9 +1,9 @@
 // The viewer's section tabs: closing them by Ctrl+W, Ctrl+F4, their close buttons and a middle
 // click, and tabs wide enough for their titles under any font.
-#include "app.h"
-#include "cp1251.h"
-#include "viewer.h"
-#include "viewerfixture.h"
+#include "core/cp1251.h"
+#include "tests/viewer/viewerfixture.h"
+#include "ui/app.h"
+#include "viewer/viewer.h"
 
 #include <QAccessible>
 #include <QMdiArea>
@@ -30,10 +30,8 @@ void openThreeSections() {
 
 } // namespace
 
-class TestViewerTabs : public QObject {
+class TestViewerTabs : public ViewerTest {
     Q_OBJECT
-    Folder folder;
-    std::unique_ptr<TfrmMain> main;
 
     void start() {
         main = StartViewer({folder.writeDocument(QStringLiteral("tabs.qorlix"),
@@ -43,15 +41,6 @@ class TestViewerTabs : public QObject {
     }
 
 private slots:
-    void init() {
-        Document = DocumentModel();
-        folder.setTemplate(true);
-    }
-    void cleanup() {
-        main.reset();
-        QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
-    }
-
     void closeTab_data() {
         QTest::addColumn<int>("front"); // the tab brought to the front first
         QTest::addColumn<QString>("how");
@@ -196,7 +185,7 @@ private slots:
         for (int i = 0; i < strip->count(); ++i) {
             const QRect tab = strip->tabRect(i);
             QWidget* button = strip->closeButton(i);
-            QCOMPARE(strip->shownText(i), strip->tabText(i));
+            QCOMPARE(strip->elidedText(i), strip->tabText(i));
             QVERIFY(tab.width() >= 100);
             QVERIFY(tab.height() >= 20);
             QVERIFY2(tab.width() >= metrics.horizontalAdvance(strip->tabText(i)) +

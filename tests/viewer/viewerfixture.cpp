@@ -1,4 +1,4 @@
-#include "viewerfixture.h"
+#include "tests/viewer/viewerfixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,6 +36,18 @@ QString Folder::writeDocument(const QString& name, const QList<Section>& section
         qFatal("cannot write a test document");
     Document = saved;
     return path(name);
+}
+
+void ViewerTest::init() {
+    if (sandbox_)
+        sandbox_->reset();
+    Document = DocumentModel();
+    folder.setTemplate(true);
+}
+
+void ViewerTest::cleanup() {
+    main.reset();
+    QVERIFY2(visibleTopLevels().isEmpty(), qPrintable(visibleTopLevels().join(u',')));
 }
 
 void fillModel(const QList<Section>& sections, const QList<QByteArray>& pictures) {

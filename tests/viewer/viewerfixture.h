@@ -1,19 +1,22 @@
 #pragma once
 // What the viewer tests share: a Data folder with a template picture, documents written into a
 // temporary folder, and ways to reach the main window's pages and press where a user would.
-#include "coreUnit.h"
-#include "decodedgrab.h"
-#include "fittedpicture.h"
-#include "frmArticlesUnit.h"
-#include "frmMainUnit.h"
-#include "frmPageUnit.h"
-#include "frmPictureViewUnit.h"
-#include "jpegfixtures.h"
-#include "scriptedinteraction.h"
-#include "zoompicture.h"
+#include "core/coreUnit.h"
+#include "core/mnemonics.h"
+#include "tests/support/decodedgrab.h"
+#include "tests/support/jpegfixtures.h"
+#include "tests/support/recentsandbox.h"
+#include "tests/support/scriptedinteraction.h"
+#include "ui/fittedpicture.h"
+#include "viewer/frmMainUnit.h"
+#include "viewer/pages/frmArticlesUnit.h"
+#include "viewer/pages/frmPageUnit.h"
+#include "viewer/picture/frmPictureViewUnit.h"
+#include "viewer/picture/zoompicture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 namespace viewertest {
 
@@ -37,6 +40,32 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// The base of every viewer test object: its folder, the main window under test, and the state
+// each test starts from and is checked for after it. Before a test the model is empty, the
+// template picture is in place and, with a sandbox, no document is recent; after it the main
+// window is gone and no top-level window is left on screen. A test object that needs more defines
+// init() or cleanup() of its own and calls these.
+class ViewerTest : public QObject {
+    Q_OBJECT
+public:
+    // `sandbox`, made in main() before the application object, for tests of recent documents.
+    explicit ViewerTest(const qorlith::test::RecentSandbox* sandbox = nullptr)
+        : sandbox_(sandbox) {}
+
+protected:
+    const qorlith::test::RecentSandbox& sandbox() const { return *sandbox_; }
+
+    Folder folder;
+    std::unique_ptr<TfrmMain> main;
+
+protected slots:
+    void init();
+    void cleanup();
+
+private:
+    const qorlith::test::RecentSandbox* sandbox_;
 };
 
 // The offscreen platform with the screens `screensJson` describes (the platform's configuration

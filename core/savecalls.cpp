@@ -1,0 +1,76 @@
+#include "core/savecalls.h"
+
+#include "core/savefile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qorlith {
+
+namespace {
+
+FileCallsForTesting g_calls;
+
+} // namespace
+
+void setFileCallsForTesting(const FileCallsForTesting* calls) {
+    g_calls = calls ? *calls : FileCallsForTesting{};
+}
+
+namespace saving {
+
+ssize_t writeCall(int fd, const void* data, std::size_t size) {
+    return g_calls.write ? g_calls.write(fd, data, size) : ::write(fd, data, size);
+}
+
+int fsyncCall(int fd) {
+    return g_calls.fsync ? g_calls.fsync(fd) : ::fsync(fd);
+}
+
+int renameCall(const char* from, const char* to) {
+    return g_calls.rename ? g_calls.rename(from, to) : ::rename(from, to);
+}
+
+int unlinkCall(const char* path) {
+    return g_calls.unlink ? g_calls.unlink(path) : ::unlink(path);
+}
+
+QString errnoText(int code) {
+    return code == 0 ? QStringLiteral("short write") : qt_error_string(code);
+}
+
+int writeChunks(int fd, const std::vector<QByteArrayView>& chunks) {
+    for (QByteArrayView chunk : chunks) {
+        for (qsizetype done = 0; done < chunk.size();) {
+            const qsizetype piece = qMin(kWritePiece, chunk.size() - done);
+            const ssize_t written = writeCall(fd, chunk.data() + done, std::size_t(piece));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return written < 0 ? errno : EIO;
+            done += written;
+        }
+    }
+    return 0;
+}
+
+int closeChecked(int fd) {
+    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+
+void syncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsyncCall(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace saving
+
+} // namespace qorlith
