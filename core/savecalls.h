@@ -1,6 +1,6 @@
 #pragma once
 // The system calls of a save, through the replacements tests set (setFileCallsForTesting), and the
-// checked writes built on them; shared by the units of the save and by no one else.
+// checked writes built on them; shared by the units of the save and AtomicFileWriter.
 #include <QByteArrayView>
 #include <QString>
 

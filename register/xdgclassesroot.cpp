@@ -23,6 +23,7 @@ QString iconName() {
     return QString::fromLatin1(kMimeType).replace(QLatin1Char('/'), QLatin1Char('-'));
 }
 
+// Writes `bytes` as the whole of `path`, replacing it at once (QSaveFile) or not at all.
 bool writeWholeFile(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;

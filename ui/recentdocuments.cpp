@@ -1,6 +1,7 @@
 #include "ui/recentdocuments.h"
 
 #include "core/coreUnit.h"
+#include "core/mnemonics.h"
 #include "ui/desktoprecent.h"
 #include "ui/filenamepart.h"
 #include "ui/plaintext.h"
@@ -126,8 +127,7 @@ void RecentDocumentsMenu::refresh() {
     for (int i = 0; i < list.size(); ++i) {
         const QString& path = list[i];
         // The name shows as it is: "&" is no mnemonic, and a tab no shortcut column.
-        QString name = fileNamePart(path);
-        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QString name = escapeMnemonics(fileNamePart(path));
         name.replace(QLatin1Char('\t'), QLatin1Char(' '));
         QAction* entry = addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
         entry->setData(path);

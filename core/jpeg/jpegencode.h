@@ -1,7 +1,7 @@
 #pragma once
 // JPEG data encoded from pixels through libjpeg, with the standard library alone: the one encoder
-// of the suite, for the pictures it stores and for those its tests, benchmarks and fuzzing corpora
-// make. Every setting that shapes the data is the caller's to name.
+// of the suite, with which its tests, benchmarks and fuzzing corpora make their pictures. Every
+// setting that shapes the data is the caller's to name.
 #include <cstddef>
 #include <string>
 
@@ -29,9 +29,8 @@ struct JpegEncoding {
 
 // Encodes `width` × `height` pixels laid out as `layout`, rows `pitch` bytes apart (0 when they
 // follow one another). The DCT is libjpeg's fast integer one below quality 96 and its accurate one
-// from there, as libjpeg-turbo's TurboJPEG API chooses, so the data is what that API would make of
-// the same pixels. Empty when libjpeg refuses: a side outside 1 to 65500, a quality outside 1 to
-// 100, grey pixels asked for in colour or CMYK ones in grey.
+// from there, as libjpeg-turbo's TurboJPEG API chooses. Empty when libjpeg refuses: a side outside
+// 1 to 65500, a quality outside 1 to 100, grey pixels asked for in colour or CMYK ones in grey.
 std::string encodeJpeg(const unsigned char* pixels, int width, int height, std::ptrdiff_t pitch,
                        JpegPixels layout, const JpegEncoding& encoding);
 

@@ -56,7 +56,16 @@ void ScreenRenderer::drawTexts(PreparedScreen& screen, const layout::Page& page,
         layout::drawScreen({screen.image.bits(), screen.image.width(), screen.image.height(),
                             screen.image.bytesPerLine()},
                            layouter_, page, top_);
-    for (const layout::PageBox& box : left.value_or(QList<layout::PageBox>())) {
+    // Where cairo could not draw, the pictures are still decoded and drawn into their places.
+    QList<layout::PageBox> places;
+    if (left) {
+        places = *left;
+    } else {
+        for (const layout::PageBox& box : page.boxes)
+            if (box.kind == layout::BoxKind::Picture && box.slot >= 0)
+                places.append(box);
+    }
+    for (const layout::PageBox& box : places) {
         const ScreenPicture place{doc_.Pictures.value(box.slot),
                                   {box.rect.x, box.rect.y + top_, box.rect.width, box.rect.height}};
         if (place.picture.isEmpty())
