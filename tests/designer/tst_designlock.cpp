@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -305,6 +306,53 @@ private slots:
         QCOMPARE(CurrentDocumentPath, file);
         QCOMPARE(markAt(file)->pid, qint64(::getpid()));
         QVERIFY(markHeld(file));
+    }
+
+    // The real designer, run as a process of its own on the document, holds its mark: a designer
+    // here asks about it, naming that process's user, host and time, until it is killed; then the
+    // mark is taken over without a word.
+    void markOfAnotherDesigner() {
+        const QString program =
+            QDir(qEnvironmentVariable("QORLITH_BIN_DIR")).filePath(QStringLiteral("qorlithStudio"));
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("the designer program is not built beside the tests");
+        const QString file = path(QStringLiteral("busy.qorlix"));
+        QVERIFY(writeDocument(file, kOld));
+        QProcess designer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* folder : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                   "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+            env.insert(QString::fromLatin1(folder), path(QStringLiteral("home")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QORLITH_NO_RECENT"), QStringLiteral("1"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
+        designer.setProcessEnvironment(env);
+        designer.start(program, {file});
+        QVERIFY(designer.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            markAt(file) && markAt(file)->pid == designer.processId() && markHeld(file), 20000);
+        const AuthorLockOwner theirs = *markAt(file);
+        StartDesigner({});
+        ScriptedInteraction script;
+        script.answerOpenFile(file);
+        script.answerMessage(MsgAnswer::No);
+        frmDesign->cmdFileOpenClick();
+        QCOMPARE(
+            boxes(script),
+            QStringList{boxLine(
+                QStringLiteral("Документ «busy.qorlix» уже открыт для правки: %1 на %2 с %3. "
+                               "Открыть его всё равно?")
+                    .arg(authorLockUser(), QSysInfo::machineHostName(),
+                         theirs.time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+                QStringLiteral("Документ открыт"), MsgIcon::Question, MsgButtons::YesNo)});
+        ::kill(pid_t(designer.processId()), SIGKILL);
+        QVERIFY(designer.waitForFinished(10000));
+        script.answerOpenFile(file);
+        frmDesign->cmdFileOpenClick();
+        QCOMPARE(boxes(script).size(), 1); // no second question
+        QCOMPARE(script.errors, QStringList());
+        QCOMPARE(CurrentDocumentPath, file);
+        QCOMPARE(markAt(file)->pid, qint64(::getpid()));
     }
 
     // Where the mark cannot be made (here its name is taken by a folder, as a folder refusing new
