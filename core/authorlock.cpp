@@ -78,7 +78,9 @@ int openForTaking(const QByteArray& path) {
 } // namespace
 
 QString authorLockPath(const QString& documentPath) {
-    const QFileInfo document(documentPath);
+    // A symbolic link's target is the file saved, so the mark is beside that.
+    const QString target = QFileInfo(documentPath).canonicalFilePath();
+    const QFileInfo document(target.isEmpty() ? documentPath : target);
     return document.dir().filePath(QLatin1Char('.') + document.fileName() +
                                    QStringLiteral(".qorlith-lock"));
 }

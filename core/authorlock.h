@@ -20,7 +20,8 @@ struct AuthorLockOwner {
     QDateTime time;
 };
 
-// The mark's path for the document at `documentPath`: ".NAME.qorlith-lock" beside it.
+// The mark's path for the document at `documentPath`: ".NAME.qorlith-lock" beside it, or beside
+// the file a symbolic link leads to.
 QString authorLockPath(const QString& documentPath);
 
 // The user and host this process writes into its marks.

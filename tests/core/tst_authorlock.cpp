@@ -61,6 +61,20 @@ private slots:
         QCOMPARE(parseAuthorLock(authorLockText(*owner))->time, owner->time);
     }
 
+    // A document reached through a symbolic link is marked beside the file it leads to.
+    void linkedDocument() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+        const QString real = dir.filePath(QStringLiteral("real/doc.qorlix"));
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(real, dir.filePath(QStringLiteral("link.qorlix"))));
+        QCOMPARE(authorLockPath(dir.filePath(QStringLiteral("link.qorlix"))),
+                 QFileInfo(dir.filePath(QStringLiteral("real"))).canonicalFilePath() +
+                     QStringLiteral("/.doc.qorlix.qorlith-lock"));
+    }
+
     // A designer whose mark another one replaced leaves that one's mark where it is.
     void releaseKeepsAReplacedMark() {
         QTemporaryDir dir;

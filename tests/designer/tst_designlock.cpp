@@ -152,6 +152,10 @@ private slots:
         QCOMPARE(CurrentDocumentPath, other);
         QVERIFY(!QFileInfo::exists(authorLockPath(first)));
         QVERIFY(markHeld(other));
+        script.answerOpenFile(other); // its own mark is not asked about
+        frmDesign->cmdFileOpenClick();
+        QVERIFY(frmDesign->authorLock().holds(other));
+        QCOMPARE(boxes(script).size(), 2);
         QCOMPARE(script.errors, QStringList());
     }
 
