@@ -153,7 +153,7 @@ void TfrmDesign::cmdFileSaveAsClick() {
 bool TfrmDesign::saveDocument() {
     if (CurrentDocumentPath.isEmpty())
         return saveDocumentAs();
-    return mayOverwrite() && saveDocumentTo(CurrentDocumentPath);
+    return mayOverwrite() && saveDocumentTo(CurrentDocumentPath, false);
 }
 
 bool TfrmDesign::saveDocumentAs() {
@@ -176,7 +176,7 @@ bool TfrmDesign::saveDocumentAs() {
     return saveDocumentTo(path);
 }
 
-bool TfrmDesign::saveDocumentTo(const QString& path) {
+bool TfrmDesign::saveDocumentTo(const QString& path, bool replaceOthersMark) {
     QString keptBackup;
     if (!SaveDocument(path, &keptBackup)) {
         qorlith::showSaveFailed(this, keptBackup);
@@ -184,7 +184,7 @@ bool TfrmDesign::saveDocumentTo(const QString& path) {
     }
     SetCleanTitle();
     documentSaved();
-    adoptDocument(CurrentDocumentPath, identityOnDisk(CurrentDocumentPath));
+    adoptDocument(CurrentDocumentPath, identityOnDisk(CurrentDocumentPath), replaceOthersMark);
     recordOpened(CurrentDocumentPath, true);
     return true;
 }
@@ -220,8 +220,9 @@ bool TfrmDesign::mayOverwrite() {
                MsgButtons::YesNo) == MsgAnswer::Yes;
 }
 
-void TfrmDesign::adoptDocument(const QString& path, const std::optional<FileIdentity>& identity) {
-    if (!authorLock_.holds(path))
+void TfrmDesign::adoptDocument(const QString& path, const std::optional<FileIdentity>& identity,
+                               bool replaceOthers) {
+    if (!authorLock_.holds(path) && (replaceOthers || !qorlith::otherAuthor(path, authorLock_)))
         authorLock_.acquire(path); // and the mark of the document before goes
     fileAsKnown_ = identity;
 }

@@ -250,7 +250,7 @@ private:
     // What Save and Save As share once the path is known: writes the document to `path`; once
     // written, the document bears that path, its state is the clean one and it enters the recent
     // documents. A failure is reported in a box. True when the document was written.
-    bool saveDocumentTo(const QString& path);
+    bool saveDocumentTo(const QString& path, bool replaceOthersMark = true);
     // When another designer has the document at `path` open, the user's answer to whether to
     // take it all the same (open it, or replace it by Save As); none when no other designer has.
     enum class TakeBy { Open, Replace };
@@ -260,8 +260,10 @@ private:
     // designer loaded or saved it and the user, asked, says No.
     bool mayOverwrite();
     // The document at `path` is this designer's now (loaded or saved, its file as `identity`
-    // says): it bears the mark, moved from the document before.
-    void adoptDocument(const QString& path, const std::optional<qorlith::FileIdentity>& identity);
+    // says): it bears the mark, moved from the document before. Another designer's live mark is
+    // replaced only when `replaceOthers` (the user was asked); a Save leaves it.
+    void adoptDocument(const QString& path, const std::optional<qorlith::FileIdentity>& identity,
+                       bool replaceOthers = true);
     // The load of `path` as Open and the start do it, after the lock question; true when loaded.
     bool loadChosenDocument(const QString& path);
     void dockToolbars();

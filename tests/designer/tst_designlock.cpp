@@ -217,6 +217,10 @@ private slots:
         QCOMPARE(other.windowTitle(), QStringLiteral("Qorlith Studio - shared.qorlix"));
         QVERIFY(other.authorLock().holds(file));
         QVERIFY(!frmDesign->authorLock().holds(file));
+        frmDesign->SetModifiedTitle();
+        frmDesign->cmdFileSaveClick(); // the first designer's Save does not take the mark back
+        QCOMPARE(frmDesign->windowTitle(), QStringLiteral("Qorlith Studio - shared.qorlix"));
+        QVERIFY(other.authorLock().holds(file));
         closeDesigner(); // the first designer goes; the second one's mark stays
         QVERIFY(markHeld(file));
         QVERIFY(other.authorLock().holds(file));
