@@ -195,7 +195,7 @@ std::optional<AuthorLockOwner> otherAuthor(const QString& documentPath, const Au
         return std::nullopt;
     const QByteArray name = QFile::encodeName(authorLockPath(documentPath));
     int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == EACCES)
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) // another user's mark, or a read-only disk
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
