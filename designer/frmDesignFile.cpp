@@ -2,6 +2,7 @@
 // closing.
 #include "designer/frmDesignUnit.h"
 
+#include "ui/filenamepart.h"
 #include "ui/interaction.h"
 #include "ui/previewcopy.h"
 #include "ui/recentdocuments.h"
@@ -9,11 +10,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <fcntl.h>
+#include <unistd.h>
 
 using qorlith::FileFolder;
+using qorlith::FileIdentity;
 using qorlith::MsgAnswer;
 using qorlith::MsgButtons;
 using qorlith::MsgIcon;
@@ -47,6 +52,17 @@ private:
     QString saved_;
 };
 
+// The identity of the file at `path` now; none when there is none to open.
+std::optional<FileIdentity> identityOnDisk(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    const std::optional<FileIdentity> identity = qorlith::fileIdentity(fd);
+    ::close(fd);
+    return identity;
+}
+
 } // namespace
 
 void TfrmDesign::cmdFileNewClick() {
@@ -77,9 +93,14 @@ void TfrmDesign::openDocument(const std::optional<QString>& chosen) {
         }
     }
     const std::optional<QString> path = chosen ? chosen : qorlith::chooseDocumentToOpen(this);
-    if (!path)
+    if (!path || !mayOpen(*path))
         return;
+    loadChosenDocument(*path);
+}
+
+bool TfrmDesign::loadChosenDocument(const QString& path) {
     const QString titleBefore = windowTitle();
+    const std::optional<FileIdentity> identity = identityOnDisk(path);
     {
         const QSignalBlocker quiet(lstArticles1);
         lstArticles1->clear();
@@ -87,7 +108,7 @@ void TfrmDesign::openDocument(const std::optional<QString>& chosen) {
     ShowSectionItems(); // nothing is listed while the load runs
     bool loaded = false;
     try {
-        loaded = LoadDocument(*path);
+        loaded = LoadDocument(path);
     } catch (...) {
         // The reader left the document as it was: show it again before the error is reported.
         ListSections();
@@ -95,13 +116,30 @@ void TfrmDesign::openDocument(const std::optional<QString>& chosen) {
     }
     if (!loaded)
         qorlith::showOpenFailed(this);
-    recordOpened(*path, loaded);
+    recordOpened(path, loaded);
     ListSections();
     if (loaded) {
         SetCleanTitle();
         documentLoaded();
+        adoptDocument(path, identity);
     } else
         setWindowTitle(titleBefore); // the document in memory, and its state, are unchanged
+    return loaded;
+}
+
+void TfrmDesign::openAtStart(const QString& path) {
+    if (!mayOpen(path))
+        return; // the designer starts without a document
+    const std::optional<FileIdentity> identity = identityOnDisk(path);
+    const bool loaded = LoadDocument(path);
+    if (!loaded)
+        qorlith::showOpenFailed(this);
+    recordOpened(path, loaded);
+    ListSections();
+    SetCleanTitle();
+    documentLoaded();
+    if (loaded)
+        adoptDocument(path, identity);
 }
 
 void TfrmDesign::cmdFileSaveClick() {
@@ -115,7 +153,7 @@ void TfrmDesign::cmdFileSaveAsClick() {
 bool TfrmDesign::saveDocument() {
     if (CurrentDocumentPath.isEmpty())
         return saveDocumentAs();
-    return saveDocumentTo(CurrentDocumentPath);
+    return mayOverwrite() && saveDocumentTo(CurrentDocumentPath, false);
 }
 
 bool TfrmDesign::saveDocumentAs() {
@@ -127,6 +165,9 @@ bool TfrmDesign::saveDocumentAs() {
     QString path = *chosen;
     if (!path.endsWith(kDocumentExtension, Qt::CaseSensitive))
         path += kDocumentExtension;
+    // A file another designer has open is asked about as such, and only once.
+    if (const std::optional<MsgAnswer> taken = askIfTaken(path, TakeBy::Replace))
+        return *taken == MsgAnswer::Yes && saveDocumentTo(path);
     if (QFileInfo::exists(path) &&
         qorlith::showMessage(
             this, QStringLiteral("Файл с таким именем уже существует\n\rХотите его заменить"),
@@ -135,7 +176,7 @@ bool TfrmDesign::saveDocumentAs() {
     return saveDocumentTo(path);
 }
 
-bool TfrmDesign::saveDocumentTo(const QString& path) {
+bool TfrmDesign::saveDocumentTo(const QString& path, bool replaceOthersMark) {
     QString keptBackup;
     if (!SaveDocument(path, &keptBackup)) {
         qorlith::showSaveFailed(this, keptBackup);
@@ -143,8 +184,47 @@ bool TfrmDesign::saveDocumentTo(const QString& path) {
     }
     SetCleanTitle();
     documentSaved();
+    adoptDocument(CurrentDocumentPath, identityOnDisk(CurrentDocumentPath), replaceOthersMark);
     recordOpened(CurrentDocumentPath, true);
     return true;
+}
+
+std::optional<MsgAnswer> TfrmDesign::askIfTaken(const QString& path, TakeBy by) {
+    const std::optional<qorlith::AuthorLockOwner> other = qorlith::otherAuthor(path, authorLock_);
+    if (!other)
+        return std::nullopt;
+    const QString text =
+        QStringLiteral("Документ «%1» уже открыт для правки: %2 на %3 с %4. %5")
+            .arg(qorlith::fileNamePart(path), other->user, other->host,
+                 other->time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                 by == TakeBy::Open ? QStringLiteral("Открыть его всё равно?")
+                                    : QStringLiteral("Заменить его всё равно?"));
+    return qorlith::showMessage(this, text, QStringLiteral("Документ открыт"), MsgIcon::Question,
+                                MsgButtons::YesNo);
+}
+
+bool TfrmDesign::mayOpen(const QString& path) {
+    return askIfTaken(path, TakeBy::Open).value_or(MsgAnswer::Yes) == MsgAnswer::Yes;
+}
+
+bool TfrmDesign::mayOverwrite() {
+    const std::optional<FileIdentity> onDisk = identityOnDisk(CurrentDocumentPath);
+    if (!fileAsKnown_ || !onDisk || *onDisk == *fileAsKnown_)
+        return true; // a file gone is written anew: nothing of another program's is lost
+    return qorlith::showMessage(
+               this,
+               QStringLiteral(
+                   "Документ «%1» изменён другой программой после открытия. Заменить его?")
+                   .arg(qorlith::fileNamePart(CurrentDocumentPath)),
+               QStringLiteral("Сохранение"), MsgIcon::Question,
+               MsgButtons::YesNo) == MsgAnswer::Yes;
+}
+
+void TfrmDesign::adoptDocument(const QString& path, const std::optional<FileIdentity>& identity,
+                               bool replaceOthers) {
+    if (!authorLock_.holds(path) && (replaceOthers || !qorlith::otherAuthor(path, authorLock_)))
+        authorLock_.acquire(path); // and the mark of the document before goes
+    fileAsKnown_ = identity;
 }
 
 void TfrmDesign::recordOpened(const QString& path, bool loaded) {

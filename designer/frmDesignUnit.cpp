@@ -132,9 +132,10 @@ void TfrmDesign::lstArticles1Click() {
 }
 
 void TfrmDesign::closeEvent(QCloseEvent* event) {
-    if (FormClose())
+    if (FormClose()) {
+        authorLock_.release(); // the document is closed
         event->accept();
-    else
+    } else
         event->ignore();
 }
 
@@ -272,14 +273,7 @@ void ReleasePictureSlotIfUnreferenced(qint32 slot) {
 void StartDesigner(const QStringList& arguments) {
     frmDesign = new TfrmDesign();
     frmTextDialog = new TfrmTextDialog(frmDesign);
-    if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
-        const bool loaded = LoadDocument(arguments.constFirst());
-        if (!loaded)
-            qorlith::showOpenFailed(frmDesign);
-        frmDesign->recordOpened(arguments.constFirst(), loaded);
-        frmDesign->ListSections();
-        frmDesign->SetCleanTitle();
-        frmDesign->documentLoaded();
-    }
+    if (!arguments.isEmpty() && !arguments.constFirst().isEmpty())
+        frmDesign->openAtStart(arguments.constFirst());
     frmDesign->show();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The designer's main window: the section list on the left, the items of the current section on
 // the right, three toolbars, and the window title that carries the document's modified mark.
+#include "core/authorlock.h"
 #include "core/coreUnit.h"
 #include "core/editHistory.h"
+#include "core/fileio/fileidentity.h"
+#include "ui/interaction.h"
 #include "ui/recentdocuments.h"
 
 #include <QIcon>
@@ -185,6 +188,10 @@ public:
 
     // The save prompt before the window closes; true lets it close.
     bool FormClose();
+    // The document named at start: opened as Open opens a chosen file, without the save prompt.
+    void openAtStart(const QString& path);
+    // The mark this designer holds beside its document (see authorlock.h).
+    const qorlith::AuthorLock& authorLock() const { return authorLock_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -233,6 +240,9 @@ private:
     QPoint dragStart_;   // where the left button went down in a list, for a row drag
     QObject* dragList_ = nullptr;
     QFrame* dropMark_ = nullptr; // the outline of showDropMark
+    qorlith::AuthorLock authorLock_;
+    // The document's file as this designer last loaded or saved it; none when unknown.
+    std::optional<qorlith::FileIdentity> fileAsKnown_;
 
     // Save and Save As; true when the document was written.
     bool saveDocument();
@@ -240,7 +250,22 @@ private:
     // What Save and Save As share once the path is known: writes the document to `path`; once
     // written, the document bears that path, its state is the clean one and it enters the recent
     // documents. A failure is reported in a box. True when the document was written.
-    bool saveDocumentTo(const QString& path);
+    bool saveDocumentTo(const QString& path, bool replaceOthersMark = true);
+    // When another designer has the document at `path` open, the user's answer to whether to
+    // take it all the same (open it, or replace it by Save As); none when no other designer has.
+    enum class TakeBy { Open, Replace };
+    std::optional<qorlith::MsgAnswer> askIfTaken(const QString& path, TakeBy by);
+    bool mayOpen(const QString& path);
+    // Whether Save may write over the file at CurrentDocumentPath: yes unless it changed since this
+    // designer loaded or saved it and the user, asked, says No.
+    bool mayOverwrite();
+    // The document at `path` is this designer's now (loaded or saved, its file as `identity`
+    // says): it bears the mark, moved from the document before. Another designer's live mark is
+    // replaced only when `replaceOthers` (the user was asked); a Save leaves it.
+    void adoptDocument(const QString& path, const std::optional<qorlith::FileIdentity>& identity,
+                       bool replaceOthers = true);
+    // The load of `path` as Open and the start do it, after the lock question; true when loaded.
+    bool loadChosenDocument(const QString& path);
     void dockToolbars();
 
     // The controls, part by part: the file toolbar, the splitter and its two panels, the section

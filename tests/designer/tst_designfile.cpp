@@ -3,6 +3,7 @@
 #include "tests/support/documentbytes.h"
 #include "tests/support/faultywrite.h"
 
+#include <QRegularExpression>
 #include <QToolButton>
 #include <unistd.h>
 
@@ -213,9 +214,11 @@ private slots:
             const FaultyWrites faulty(file, faultOn, WriteFault::Eio, 10);
             frmDesign->cmdFileSaveClick();
         }
+        // Copies of the old file; the mark saying the document is open is no copy.
         const QStringList copies =
             QDir(box.path(QString()))
-                .entryList({QStringLiteral(".linked.qorlix.*")}, QDir::Files | QDir::Hidden);
+                .entryList({QStringLiteral(".linked.qorlix.*")}, QDir::Files | QDir::Hidden)
+                .filter(QRegularExpression(QStringLiteral("^(?!.*\\.qorlith-lock$)")));
         if (faultOn == FaultOn::Target) {
             QCOMPARE(boxes(script), QStringList{kSaveFailed});
             QCOMPARE(copies, QStringList());
