@@ -45,10 +45,12 @@ class TestDesignLayout : public QObject {
     QString docPath;
     std::unique_ptr<ScriptedInteraction> ui;
 
-    void start() {
+    // Starts the designer on the fixture, its window widened unless `resized` is false.
+    void start(bool resized = true) {
         QVERIFY(writeDocument(docPath, twoSections(), 1));
         StartDesigner({docPath});
-        frmDesign->resize(900, 500);
+        if (resized)
+            frmDesign->resize(900, 500);
         QCoreApplication::processEvents();
     }
     void showPane() {
@@ -134,24 +136,28 @@ private slots:
 
     // Whether the pane is shown and its width stay from one start to the next.
     void remembered() {
-        start();
+        start(false); // the window as the program starts it, each time
         QVERIFY(QTest::qWaitForWindowExposed(frmDesign));
         showPane();
-        frmDesign->SplitterLayout->setSizes({300, 250});
-        QCoreApplication::processEvents();
+        const int right = frmDesign->SplitterLayout->width();
+        frmDesign->SplitterLayout->setSizes(
+            {right - 150, 150 - frmDesign->SplitterLayout->handleWidth()});
+        emit frmDesign->SplitterLayout->splitterMoved(right - 150, 1);
         const int width = pane()->width();
-        emit frmDesign->SplitterLayout->splitterMoved(300, 1);
+        QVERIFY(qAbs(width - qRound(right * 0.4)) > 10); // not where it was first shown
         closeDesigner();
-        start();
+        start(false);
         QVERIFY(frmDesign->cmdFileLayout->isChecked());
         QVERIFY(!pane()->isHidden());
         QVERIFY(QTest::qWaitForWindowExposed(frmDesign));
-        QCOMPARE(suiteSettings().value(QStringLiteral("Designer/LayoutWidth")).toInt(), width);
-        QVERIFY(pane()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(pane()->width(), width);
+        QCOMPARE(frmDesign->ListView->width(), frmDesign->panelListClient->width() - 10);
         frmDesign->cmdFileLayout->click();
         closeDesigner();
-        start();
+        start(false);
         QVERIFY(pane()->isHidden());
+        QVERIFY(!frmDesign->cmdFileLayout->isChecked());
     }
 
     // The pane shows the current section as its screens, its pictures drawn once decoded; it
