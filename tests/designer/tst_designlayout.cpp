@@ -7,6 +7,7 @@
 #include "ui/picturedecode.h"
 #include "ui/recentdocuments.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QSplitter>
 #include <QToolBar>
@@ -171,7 +172,10 @@ private slots:
         QVERIFY(qAbs(pane()->screenImage(0).width() - shown) <= 1);
         const QString first = QStringLiteral("Первый\nЗаг\nТекст\nРис");
         QCOMPARE(description(), first);
-        QCOMPARE(pane()->accessibleName(), QStringLiteral("Макет раздела"));
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(pane());
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Макет раздела"));
+        QCOMPARE(read->text(QAccessible::Description), first);
         // The picture is drawn in its place: not the page's white.
         const QRect picture = pane()->itemRect(2);
         QVERIFY(!picture.isEmpty());
@@ -196,6 +200,7 @@ private slots:
         frmDesign->lstArticles1Click();
         QCOMPARE(pane()->section(), 1);
         QCOMPARE(description(), QStringLiteral("Второй\nH"));
+        QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Второй\nH"));
     }
 
     // A click on an item selects its row; a double-click edits it as Enter does.
