@@ -187,6 +187,21 @@ void greenTriangle(QPainter& p) {
     p.drawPolygon(QPolygonF({{4.5, 2.5}, {13.5, 8}, {4.5, 13.5}}));
 }
 
+// A small slide: a frame holding a picture (sky and a hill) and two lines of text under it.
+void slide(QPainter& p) {
+    p.setPen(outline());
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(0.5, 2.5, 15, 11));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 170, 230));
+    p.drawRect(QRectF(3, 4, 10, 5)); // the picture's sky
+    p.setBrush(QColor(40, 150, 50));
+    p.drawPolygon(QPolygonF({{3, 9}, {7, 5.5}, {10, 8}, {13, 6}, {13, 9}})); // its hills
+    p.setPen(outline(QColor(90, 110, 160)));
+    p.drawLine(QPointF(3, 10.5), QPointF(13, 10.5));
+    p.drawLine(QPointF(3, 12), QPointF(10, 12));
+}
+
 void yellowCard(QPainter& p) {
     p.setPen(outline(QColor(140, 110, 0)));
     p.setBrush(QColor(255, 220, 60));
@@ -244,8 +259,8 @@ void appIcon(QPainter& p) {
 } // namespace
 
 QList<QIcon> fileToolbarIcons() {
-    return {drawn(page), drawn(openFolder), drawn(floppy), drawn(driveWithTick),
-            drawn(greenTriangle)};
+    return {drawn(page),          drawn(openFolder),    drawn(floppy),
+            drawn(driveWithTick), drawn(greenTriangle), drawn(slide)};
 }
 
 QList<QIcon> listIcons() {

@@ -7,7 +7,7 @@
 namespace qorlith::designer {
 
 // File toolbar: page with lines, open folder, floppy disk, disk drive with a green tick, green
-// triangle pointing right.
+// triangle pointing right, a small slide (a frame holding a picture and two lines of text).
 QList<QIcon> fileToolbarIcons();
 // Section and item toolbars and item kinds: yellow card, blue ball, green ball, grey ball, arrow
 // up, arrow down, black cross.

@@ -185,6 +185,7 @@ void TfrmDesign::createFileToolbar() {
         addToolButton(ToolBar, button, ImageList1.value(command.icon), command.tip,
                       command.handler);
     }
+    createLayoutButton();
 }
 
 void TfrmDesign::createPanels() {
@@ -196,9 +197,8 @@ void TfrmDesign::createPanels() {
     setCentralWidget(SplitterV);
 
     panelListLeft = splitterPanel(SplitterV, QStringLiteral("panelListLeft"));
-    panelListClient = splitterPanel(SplitterV, QStringLiteral("panelListClient"));
     SplitterV->addWidget(panelListLeft);
-    SplitterV->addWidget(panelListClient);
+    createLayoutSplitter(); // the second panel, holding panelListClient
     // The left panel keeps its width when the window is resized; only the splitter changes it.
     SplitterV->setStretchFactor(0, 0);
     SplitterV->setStretchFactor(1, 1);

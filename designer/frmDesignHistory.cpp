@@ -2,6 +2,8 @@
 // document, the window's Undo and Redo with their keys, and the title that follows the steps.
 #include "designer/frmDesignUnit.h"
 
+#include "ui/app.h"
+
 #include <QAction>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -25,6 +27,7 @@ EditStep::~EditStep() {
         window_.History.loseSteps();
         window_.updateEditActions();
     }
+    qorlith::runReported([this] { window_.showLayout(); }); // the pane follows every step
 }
 
 void TfrmDesign::createEditActions() {

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -52,6 +53,7 @@ TfrmDesign::TfrmDesign(QWidget* parent) : QMainWindow(parent) {
     createPopupMenus();
     setAcceptDrops(true); // documents anywhere, pictures and rows on the lists
     FormCreate();
+    restoreLayoutPane();
 }
 
 TfrmDesign::~TfrmDesign() {
@@ -100,6 +102,8 @@ bool TfrmDesign::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == panelListLeft || watched == panelListClient) &&
         event->type() == QEvent::Resize) {
         FormResize(); // window resizes and splitter moves both end here
+    } else if (watched == SplitterLayout && event->type() == QEvent::Resize) {
+        layoutSplitterResized();
     } else if (event->type() == QEvent::MouseButtonDblClick &&
                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == lstArticles1->viewport()) {
@@ -187,6 +191,7 @@ void TfrmDesign::ListSections() {
 }
 
 void TfrmDesign::ShowSectionItems() {
+    showLayout();
     const DrawingSuspended suspended(this);
     ListView->clear();
     const int s = currentSection();

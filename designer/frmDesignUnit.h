@@ -28,6 +28,9 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
+namespace qorlith::designer {
+class LayoutPane;
+}
 
 class TfrmDesign : public QMainWindow {
     Q_OBJECT
@@ -55,6 +58,12 @@ public:
     QToolButton* cmdFileSave = nullptr;
     QToolButton* cmdFileSaveAs = nullptr;
     QToolButton* cmdFileRun = nullptr;
+    // Checkable, after a separator: shows or hides panelLayout (F9 too).
+    QToolButton* cmdFileLayout = nullptr;
+    // The live picture of the current section, right of panelListClient behind SplitterLayout (the
+    // second panel of SplitterV); hidden until first shown, its state remembered across starts.
+    QSplitter* SplitterLayout = nullptr;
+    qorlith::designer::LayoutPane* panelLayout = nullptr;
 
     // The section commands, then the item commands. Each is a button on its list's toolbar and an
     // entry of its list's context menu, both made from one row of its list's command table.
@@ -159,6 +168,7 @@ public slots:
     void cmdFileSaveClick();
     void cmdFileSaveAsClick();
     void cmdFileRunClick();
+    void cmdFileLayoutClick();
 
     // Undo and redo.
     void mnuEditUndoClick();
@@ -169,6 +179,9 @@ public slots:
     void ListViewContextPopup(const QPoint& pos);
 
 public:
+    // Shows or hides panelLayout (first shown: 40 % of the width right of SplitterV; then the width
+    // it had), and remembers which.
+    void setLayoutShown(bool shown);
     // The load or save just done made the present state the clean one (a load also forgets the
     // steps); the title shows it.
     void documentLoaded();
@@ -267,6 +280,16 @@ private:
     // The load of `path` as Open and the start do it, after the lock question; true when loaded.
     bool loadChosenDocument(const QString& path);
     void dockToolbars();
+    // The pane: its button, its splitter holding panelListClient, its state from the settings,
+    // its width remembered, and the current section shown in it.
+    void createLayoutButton();
+    void createLayoutSplitter();
+    void restoreLayoutPane();
+    void layoutSplitterResized();
+    bool restoring_ = false; // shown at the start, its width not yet set
+    void rememberLayoutPane();
+    void showLayout();
+    int layoutWidth_ = 0; // the pane's width when last shown
 
     // The controls, part by part: the file toolbar, the splitter and its two panels, the section
     // panel's toolbar and list, the item panel's toolbar and list, then what the window watches

@@ -277,7 +277,7 @@ private slots:
              "Переместить элемент вниз"},
             {w.cmdListDelete, w.tbrListClient, "Удалить", &w.ImageList2[6]},
         };
-        QCOMPARE(w.ImageList1.size(), 5);
+        QCOMPARE(w.ImageList1.size(), 6);
         QCOMPARE(w.ImageList2.size(), 7);
         int lastX = -1;
         const QToolBar* lastBar = nullptr;

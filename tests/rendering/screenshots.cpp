@@ -5,6 +5,7 @@
 #include "core/coreUnit.h"
 #include "designer/dialogs/frmPictureUnit.h"
 #include "designer/frmDesignUnit.h"
+#include "designer/layoutpane.h"
 #include "ui/app.h"
 #include "ui/interaction.h"
 #include "ui/picturedecode.h"
@@ -132,6 +133,13 @@ void designerScreens(const QString& document) {
         saveNextModal(QStringLiteral("text-dialog"));
         frmDesign->ListViewDblClick();
     }
+
+    // The "Макет" pane beside the items, its pictures drawn.
+    frmDesign->resize(frmDesign->width() * 3 / 2, frmDesign->height() * 5 / 4);
+    settle();
+    frmDesign->setLayoutShown(true);
+    qorlith::handleEventsUntil([] { return frmDesign->panelLayout->isComplete(); }, 10000);
+    save(frmDesign, QStringLiteral("designer-layout"));
     delete frmDesign; // without the save prompt: nothing was changed
 }
 
