@@ -18,36 +18,39 @@
 namespace {
 
 // The focus mark of a toolbar button: a child drawn over the button while it has the focus, along
-// its inside, clear of the mouse.
+// the inside of its face (a drop-down arrow stays outside), clear of the mouse.
 class ButtonFocusMark : public QWidget {
 public:
-    explicit ButtonFocusMark(QToolButton* button) : QWidget(button) {
+    explicit ButtonFocusMark(QToolButton* button) : QWidget(button), button_(button) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
-        setGeometry(button->rect());
+        place();
         setVisible(button->hasFocus());
         button->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* button = static_cast<QWidget*>(watched);
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            setVisible(button->hasFocus());
+            setVisible(button_->hasFocus());
             raise();
         } else if (event->type() == QEvent::Resize) {
-            setGeometry(button->rect());
+            place();
         }
         return false;
     }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         // The button is drawn flat on its toolbar until the mouse is over it.
-        const QWidget* bar = parentWidget()->parentWidget();
+        const QWidget* bar = button_->parentWidget();
         qorlith::paintFocusRing(painter, rect(),
-                                (bar ? bar : parentWidget())->palette().color(QPalette::Window));
+                                (bar ? bar : button_)->palette().color(QPalette::Window));
     }
+
+private:
+    void place() { setGeometry(TfrmDesign::buttonFaceRect(button_)); }
+    QToolButton* button_;
 };
 
 // The key pressed with its modifiers, the keypad's mark left out.
@@ -56,6 +59,13 @@ QKeyCombination pressed(const QKeyEvent& event) {
 }
 
 } // namespace
+
+QRect TfrmDesign::buttonFaceRect(const QToolButton* button) {
+    QRect face = button->rect();
+    if (const auto* open = qobject_cast<const qorlith::RecentDocumentsButton*>(button))
+        face.setRight(open->arrowRect().left() - 1);
+    return face;
+}
 
 QList<QToolBar*> TfrmDesign::toolbars() const {
     return {ToolBar, tbrSplashArticles, tbrListClient};
@@ -87,6 +97,10 @@ void TfrmDesign::createKeyboardAccess() {
     for (QToolBar* bar : toolbars()) {
         const QList<QToolButton*> buttons = toolbarButtons(bar);
         for (QToolButton* button : buttons) {
+            // Room for the mark around the icon, and a pixel between the two.
+            const int side = bar->iconSize().width() + 2 * (qorlith::kFocusMarkWidth + 1);
+            button->setMinimumSize(side + button->width() - buttonFaceRect(button).width(),
+                                   bar->iconSize().height() + 2 * (qorlith::kFocusMarkWidth + 1));
             new ButtonFocusMark(button);
             button->installEventFilter(this);
         }
@@ -116,8 +130,10 @@ bool TfrmDesign::toolbarKeyPressed(QToolButton* button, const QKeyEvent& event) 
         openRecentDocumentsMenu();
         return true;
     }
+    const bool arrow = key.key() == Qt::Key_Left || key.key() == Qt::Key_Right ||
+                       key.key() == Qt::Key_Up || key.key() == Qt::Key_Down;
     if (key.keyboardModifiers() != Qt::NoModifier)
-        return false;
+        return arrow; // an arrow with a modifier does nothing rather than leave the toolbar
     const QList<QToolButton*> buttons =
         toolbarButtons(qobject_cast<const QToolBar*>(button->parentWidget()));
     const qsizetype at = buttons.indexOf(button);

@@ -260,6 +260,12 @@ private:
     // The Tab order: the file toolbar, the section toolbar, the section list, the item toolbar,
     // the item list (a toolbar stands for all its buttons).
     QList<QWidget*> tabStops() const;
+
+public:
+    // Where a toolbar button shows its focus mark: the button, but for a drop-down arrow.
+    static QRect buttonFaceRect(const QToolButton* button);
+
+private:
     // Focuses `button` and makes it its toolbar's Tab stop.
     void focusToolbarButton(QToolButton* button);
     bool toolbarKeyPressed(QToolButton* button, const QKeyEvent& event);
