@@ -128,6 +128,9 @@ public:
     // items: the listing that follows every load attempt.
     void ListSections();
 
+    // Where a toolbar button shows its focus mark: the button, but for a drop-down arrow.
+    static QRect buttonFaceRect(const QToolButton* button);
+
 public slots:
     void FormCreate();
     void FormResize();
@@ -258,14 +261,8 @@ private:
     // A toolbar's buttons, left to right.
     static QList<QToolButton*> toolbarButtons(const QToolBar* bar);
     // The Tab order: the file toolbar, the section toolbar, the section list, the item toolbar,
-    // the item list (a toolbar stands for all its buttons).
+    // the item list (a toolbar stands for all its buttons), then a pane right of the item panel.
     QList<QWidget*> tabStops() const;
-
-public:
-    // Where a toolbar button shows its focus mark: the button, but for a drop-down arrow.
-    static QRect buttonFaceRect(const QToolButton* button);
-
-private:
     // Focuses `button` and makes it its toolbar's Tab stop.
     void focusToolbarButton(QToolButton* button);
     bool toolbarKeyPressed(QToolButton* button, const QKeyEvent& event);

@@ -281,9 +281,6 @@ class TestRendering : public QObject {
                 button->setFocus(Qt::TabFocusReason);
                 QVERIFY(button->hasFocus());
                 checkFocusMark(frmDesign, button, TfrmDesign::buttonFaceRect(button), faults);
-                if (qEnvironmentVariableIsSet("QORLITH_SHOT_DIR"))
-                    frmDesign->grab().save(qEnvironmentVariable("QORLITH_SHOT_DIR") +
-                                           QStringLiteral("/%1.png").arg(button->toolTip()));
                 frmDesign->lstArticles1->setFocus(Qt::TabFocusReason);
                 QCOMPARE(button->grab().toImage(), before);
             }
