@@ -111,6 +111,8 @@ void TfrmDesign::createKeyboardAccess() {
     const QList<QWidget*> stops = tabStops();
     for (qsizetype i = 1; i < stops.size(); ++i)
         setTabOrder(stops[i - 1], stops[i]);
+    // The window opens with the focus on the sections, not on the first toolbar button.
+    lstArticles1->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmDesign::focusToolbarButton(QToolButton* button) {

@@ -202,6 +202,7 @@ private slots:
     void tabOrder() {
         start(0, 0);
         const TfrmDesign& w = *frmDesign;
+        QCOMPARE(QApplication::focusWidget(), w.lstArticles1); // where the window opens
         const QList<QWidget*> stops{w.cmdFileNew, w.cmdSplashAdd, w.lstArticles1,
                                     w.cmdListAddHeader, w.ListView};
         w.cmdFileNew->setFocus(Qt::TabFocusReason);
