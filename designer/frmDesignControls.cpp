@@ -49,32 +49,36 @@ QWidget* splitterPanel(QSplitter* splitter, const QString& name) {
     return panel;
 }
 
-// A file command: its button on the file toolbar, with the icon `icon` of ImageList1 and the
-// tooltip `tip` (also the accessible name), and its key on the whole window (made with the rest of
-// what the window watches); both run `handler`. Open has no field here: its button is
-// createOpenButton's. A row without a handler is a gap between buttons.
+// A file command: its button on the file toolbar, with the icon `icon` of ImageList1, the
+// accessible name `tip` and the tooltip `tip` followed by the key's name, and its key on the whole
+// window (made with the rest of what the window watches); both run `handler`. Open has no field
+// here: its button is createOpenButton's. A row without a handler is a gap between buttons.
 struct FileCommand {
     QToolButton* TfrmDesign::*button;
     int icon;
     const char* tip;
     QKeyCombination key;
+    const char* keyName;
     void (TfrmDesign::*handler)();
 };
 
 constexpr FileCommand kFileCommands[] = {
-    {&TfrmDesign::cmdFileNew, 0, "Новый", Qt::CTRL | Qt::Key_N, &TfrmDesign::cmdFileNewClick},
+    {&TfrmDesign::cmdFileNew, 0, "Новый", Qt::CTRL | Qt::Key_N, "Ctrl+N",
+     &TfrmDesign::cmdFileNewClick},
     {},
-    {nullptr, 1, "Открыть", Qt::CTRL | Qt::Key_O, &TfrmDesign::cmdFileOpenClick},
+    {nullptr, 1, "Открыть", Qt::CTRL | Qt::Key_O, "Ctrl+O", &TfrmDesign::cmdFileOpenClick},
     {},
-    {&TfrmDesign::cmdFileSave, 2, "Сохранить", Qt::CTRL | Qt::Key_S, &TfrmDesign::cmdFileSaveClick},
+    {&TfrmDesign::cmdFileSave, 2, "Сохранить", Qt::CTRL | Qt::Key_S, "Ctrl+S",
+     &TfrmDesign::cmdFileSaveClick},
     {&TfrmDesign::cmdFileSaveAs, 3, "Сохранить как", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
-     &TfrmDesign::cmdFileSaveAsClick},
+     "Ctrl+Shift+S", &TfrmDesign::cmdFileSaveAsClick},
     {},
-    {&TfrmDesign::cmdFileRun, 4, "Просмотр", Qt::Key_F5, &TfrmDesign::cmdFileRunClick},
+    {&TfrmDesign::cmdFileRun, 4, "Просмотр", Qt::Key_F5, "F5", &TfrmDesign::cmdFileRunClick},
 };
 
 // Marks a list command whose button's accessible description is its entry's text.
 constexpr bool kDescribedByEntry = true;
+constexpr bool kNotDescribed = false;
 
 } // namespace
 
@@ -98,15 +102,21 @@ void TfrmDesign::createControls() {
 std::span<const TfrmDesign::ListCommand> TfrmDesign::sectionCommands() {
     static constexpr ListCommand commands[] = {
         {&TfrmDesign::cmdSplashAdd, &TfrmDesign::mnuSplashAdd, "mnuSplashAdd", 0, "Создать раздел",
-         "Создать раздел", &TfrmDesign::cmdSplashAddClick},
+         "Создать раздел", &TfrmDesign::cmdSplashAddClick, kNotDescribed, Qt::Key_Insert, "Insert"},
+        // The rename prompt has no button; a double click runs it too.
+        {nullptr, &TfrmDesign::mnuSplashRename, "mnuSplashRename", -1, nullptr, "Переименовать",
+         &TfrmDesign::lstArticles1DblClick, kNotDescribed, Qt::Key_F2, "F2"},
         {},
         {&TfrmDesign::cmdSplashMoveUp, &TfrmDesign::mnuSplashMoveUp, "mnuSplashMoveUp", 4, "Вверх",
-         "Переместить раздел вверх", &TfrmDesign::cmdSplashMoveUpClick, kDescribedByEntry},
+         "Переместить раздел вверх", &TfrmDesign::cmdSplashMoveUpClick, kDescribedByEntry,
+         Qt::ALT | Qt::Key_Up, "Alt+Up"},
         {&TfrmDesign::cmdSplashMoveDown, &TfrmDesign::mnuSplashMoveDown, "mnuSplashMoveDown", 5,
-         "Вниз", "Переместить раздел вниз", &TfrmDesign::cmdSplashMoveDownClick, kDescribedByEntry},
+         "Вниз", "Переместить раздел вниз", &TfrmDesign::cmdSplashMoveDownClick, kDescribedByEntry,
+         Qt::ALT | Qt::Key_Down, "Alt+Down"},
         {},
         {&TfrmDesign::cmdSplashDelete, &TfrmDesign::mnuSplashDelete, "mnuSplashDelete", 6,
-         "Удалить раздел", "Удалить раздел", &TfrmDesign::cmdSplashDeleteClick},
+         "Удалить раздел", "Удалить раздел", &TfrmDesign::cmdSplashDeleteClick, kNotDescribed,
+         Qt::Key_Delete, "Delete"},
     };
     return commands;
 }
@@ -121,23 +131,30 @@ std::span<const TfrmDesign::ListCommand> TfrmDesign::itemCommands() {
          "Добавить картинку", "Добавить картинку", &TfrmDesign::cmdListAddPictureClick},
         {},
         {&TfrmDesign::cmdListMoveUp, &TfrmDesign::mnuListMoveUp, "mnuListMoveUp", 4, "Вверх",
-         "Переместить элемент вверх", &TfrmDesign::cmdListMoveUpClick, kDescribedByEntry},
+         "Переместить элемент вверх", &TfrmDesign::cmdListMoveUpClick, kDescribedByEntry,
+         Qt::ALT | Qt::Key_Up, "Alt+Up"},
         {&TfrmDesign::cmdListMoveDown, &TfrmDesign::mnuListMoveDown, "mnuListMoveDown", 5, "Вниз",
-         "Переместить элемент вниз", &TfrmDesign::cmdListMoveDownClick, kDescribedByEntry},
+         "Переместить элемент вниз", &TfrmDesign::cmdListMoveDownClick, kDescribedByEntry,
+         Qt::ALT | Qt::Key_Down, "Alt+Down"},
         {},
         {&TfrmDesign::cmdListDelete, &TfrmDesign::mnuListDelete, "mnuListDelete", 6, "Удалить",
-         "Удалить элемент", &TfrmDesign::cmdListDeleteClick},
+         "Удалить элемент", &TfrmDesign::cmdListDeleteClick, kNotDescribed, Qt::Key_Delete,
+         "Delete"},
     };
     return commands;
 }
 
 void TfrmDesign::addToolButton(QToolBar* bar, QToolButton* button, const QIcon& icon,
-                               const char* tip, void (TfrmDesign::*handler)()) {
+                               const char* tip, const char* keyName,
+                               void (TfrmDesign::*handler)()) {
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIcon(icon);
-    button->setToolTip(QString::fromUtf8(tip));
-    button->setAccessibleName(QString::fromUtf8(tip));
+    const QString name = QString::fromUtf8(tip);
+    button->setToolTip(keyName ? QStringLiteral("%1 (%2)").arg(name, QLatin1String(keyName))
+                               : name);
+    button->setAccessibleName(name);
+    // One button of each toolbar at a time is its Tab stop (frmDesignKeys.cpp).
     button->setFocusPolicy(Qt::NoFocus);
     bar->addWidget(button);
     connect(button, &QToolButton::clicked, this, reported(handler));
@@ -149,8 +166,11 @@ void TfrmDesign::addListButtons(QToolBar* bar, std::span<const ListCommand> comm
             bar->addWidget(gap(bar));
             continue;
         }
+        if (!command.button)
+            continue; // a command of the menu and the keys only
         QToolButton* button = this->*command.button = new QToolButton(bar);
-        addToolButton(bar, button, ImageList2.value(command.icon), command.tip, command.handler);
+        addToolButton(bar, button, ImageList2.value(command.icon), command.tip, command.keyName,
+                      command.handler);
         if (command.describedByEntry)
             button->setAccessibleDescription(QString::fromUtf8(command.entryText));
     }
@@ -182,7 +202,7 @@ void TfrmDesign::createFileToolbar() {
         }
         QToolButton* button = command.button ? (this->*command.button = new QToolButton(ToolBar))
                                              : createOpenButton(ToolBar);
-        addToolButton(ToolBar, button, ImageList1.value(command.icon), command.tip,
+        addToolButton(ToolBar, button, ImageList1.value(command.icon), command.tip, command.keyName,
                       command.handler);
     }
     createLayoutButton();
@@ -211,6 +231,7 @@ void TfrmDesign::createSectionPanel() {
 
     lstArticles1 = new QListWidget(panelListLeft);
     lstArticles1->setObjectName(QStringLiteral("lstArticles1"));
+    lstArticles1->setAccessibleName(QStringLiteral("Разделы"));
     lstArticles1->setSelectionMode(QAbstractItemView::SingleSelection);
     lstArticles1->setSortingEnabled(false);
     lstArticles1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -225,6 +246,7 @@ void TfrmDesign::createItemPanel() {
 
     ListView = new qorlith::designer::ItemList(panelListClient);
     ListView->setObjectName(QStringLiteral("ListView"));
+    ListView->setAccessibleName(QStringLiteral("Элементы раздела"));
     ListView->setColumnCount(1);
     ListView->setHeaderLabels({QStringLiteral("FULLNAME")});
     ListView->setHeaderHidden(true);

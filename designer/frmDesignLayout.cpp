@@ -36,9 +36,8 @@ void TfrmDesign::createLayoutButton() {
     cmdFileLayout = new QToolButton(ToolBar);
     cmdFileLayout->setObjectName(QStringLiteral("cmdFileLayout"));
     cmdFileLayout->setCheckable(true);
-    addToolButton(ToolBar, cmdFileLayout, ImageList1.value(5), "Макет (F9)",
+    addToolButton(ToolBar, cmdFileLayout, ImageList1.value(5), "Макет", "F9",
                   &TfrmDesign::cmdFileLayoutClick);
-    cmdFileLayout->setAccessibleName(QStringLiteral("Макет"));
     connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, cmdFileLayout,
             &QToolButton::click);
 }

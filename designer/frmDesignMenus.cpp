@@ -1,8 +1,10 @@
 // The context menus of the section list and the item list: each list's toolbar commands, made
-// from the same tables as the toolbars, named after what they act on and enabled as the commands
-// would run, then Undo and Redo.
+// from the same tables as the toolbars, named after what they act on, with their keys beside them
+// and enabled as the commands would run, then Undo and Redo. Also the item list's add menu, which
+// Insert opens.
 #include "designer/frmDesignUnit.h"
 
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
 #include <QTreeWidget>
@@ -15,7 +17,14 @@ void TfrmDesign::addMenuEntries(QMenu* menu, std::span<const ListCommand> comman
         }
         QAction* action = menu->addAction(QString::fromUtf8(command.entryText));
         action->setObjectName(QLatin1String(command.entryName));
+        if (command.keyName) {
+            // Shown beside the entry; it acts only while the menu has the focus (the list's own
+            // keys are frmDesignKeys.cpp's).
+            action->setShortcut(QKeySequence(command.key));
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
         this->*command.entry = action;
+        connect(action, &QAction::triggered, menu, &QMenu::close);
         connect(action, &QAction::triggered, this, reported(command.handler));
     }
     menu->addSeparator();
@@ -32,6 +41,16 @@ void TfrmDesign::createPopupMenus() {
     PopupMenuItems->setObjectName(QStringLiteral("PopupMenuItems"));
     addMenuEntries(PopupMenuItems, itemCommands());
 
+    // The item commands up to the first gap are the add commands, named as their buttons.
+    PopupMenuAddItem = new QMenu(this);
+    PopupMenuAddItem->setObjectName(QStringLiteral("PopupMenuAddItem"));
+    for (const ListCommand& command : itemCommands()) {
+        if (!command.handler)
+            break;
+        QAction* action = PopupMenuAddItem->addAction(QString::fromUtf8(command.tip));
+        connect(action, &QAction::triggered, this, reported(command.handler));
+    }
+
     lstArticles1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstArticles1, &QWidget::customContextMenuRequested, this,
@@ -43,6 +62,7 @@ void TfrmDesign::createPopupMenus() {
 void TfrmDesign::lstArticles1ContextPopup(const QPoint& pos) {
     mnuSplashMoveUp->setEnabled(canMoveSectionUp());
     mnuSplashMoveDown->setEnabled(canMoveSectionDown());
+    mnuSplashRename->setEnabled(currentSection() >= 0);
     mnuSplashDelete->setEnabled(currentSection() >= 0);
     updateEditActions();
     // A menu is a window of its own and would take the application's font, not the list's.
@@ -61,4 +81,17 @@ void TfrmDesign::ListViewContextPopup(const QPoint& pos) {
     updateEditActions();
     PopupMenuItems->setFont(ListView->font());
     PopupMenuItems->popup(ListView->viewport()->mapToGlobal(pos));
+}
+
+void TfrmDesign::ListViewAddPopup() {
+    const bool add = canAddItem();
+    for (QAction* action : PopupMenuAddItem->actions())
+        action->setEnabled(add);
+    // Below the current row, or at the list's top corner when there is none.
+    const QTreeWidgetItem* row = ListView->topLevelItem(currentRow());
+    const QPoint at = row ? ListView->visualItemRect(row).bottomLeft() : QPoint(0, 0);
+    PopupMenuAddItem->setFont(ListView->font());
+    PopupMenuAddItem->popup(ListView->viewport()->mapToGlobal(at));
+    if (!PopupMenuAddItem->actions().isEmpty() && add)
+        PopupMenuAddItem->setActiveAction(PopupMenuAddItem->actions().constFirst());
 }

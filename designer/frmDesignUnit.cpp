@@ -10,9 +10,9 @@
 #include "ui/plaintext.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
@@ -45,12 +45,27 @@ private:
     bool wasEnabled_;
 };
 
+// What a screen reader says before an item's text: its kind.
+QString kindPrefix(ItemKind kind) {
+    switch (kind) {
+    case ikHeader:
+        return QStringLiteral("Заголовок: ");
+    case ikText:
+        return QStringLiteral("Текст: ");
+    case ikPicture:
+        return QStringLiteral("Рисунок: ");
+    default:
+        return QStringLiteral("Элемент: ");
+    }
+}
+
 } // namespace
 
 TfrmDesign::TfrmDesign(QWidget* parent) : QMainWindow(parent) {
     createControls();
     createEditActions();
     createPopupMenus();
+    createKeyboardAccess();
     setAcceptDrops(true); // documents anywhere, pictures and rows on the lists
     FormCreate();
     restoreLayoutPane();
@@ -117,18 +132,12 @@ bool TfrmDesign::eventFilter(QObject* watched, QEvent* event) {
     } else if ((watched == lstArticles1->viewport() || watched == ListView->viewport()) &&
                startRowDrag(watched, event)) {
         return true;
-    } else if (watched == ListView && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        qorlith::runReported([this, key] { ListViewKeyDown(key); });
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return true;
+    } else if (event->type() == QEvent::KeyPress && keyPressed(watched, event)) {
+        return true;
+    } else if (event->type() == QEvent::ContextMenu && keyboardContextMenu(watched, event)) {
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TfrmDesign::ListViewKeyDown(int key) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        ListViewDblClick();
 }
 
 void TfrmDesign::lstArticles1Click() {
@@ -222,7 +231,12 @@ void TfrmDesign::setRow(int row, ItemKind kind, const DocText& caption, const QS
     QTreeWidgetItem* item = ListView->topLevelItem(row);
     if (!item)
         return;
-    item->setText(0, docToUi(caption));
+    const QString text = docToUi(caption);
+    item->setText(0, text);
+    // Heard as seen: the kind the icon shows, then the text, its line breaks read as spaces.
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    item->setData(0, Qt::AccessibleTextRole,
+                  kindPrefix(kind) + QString(text).replace(lineBreaks, QStringLiteral(" ")));
     item->setData(0, kCaptionRole, caption);
     item->setData(0, kKindRole, kind);
     item->setData(0, kReferenceRole, reference);

@@ -20,6 +20,7 @@
 class QAbstractItemView;
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QListWidget;
 class QMenu;
 class QMimeData;
@@ -69,6 +70,8 @@ public:
     // entry of its list's context menu, both made from one row of its list's command table.
     QToolButton* cmdSplashAdd = nullptr;
     QAction* mnuSplashAdd = nullptr;
+    // Rename (F2) has an entry and a key but no button.
+    QAction* mnuSplashRename = nullptr;
     QToolButton* cmdSplashMoveUp = nullptr;
     QAction* mnuSplashMoveUp = nullptr;
     QToolButton* cmdSplashMoveDown = nullptr;
@@ -91,6 +94,8 @@ public:
     // Redo.
     QMenu* PopupMenuSections = nullptr;
     QMenu* PopupMenuItems = nullptr;
+    // The menu Insert opens in the item list: the three add commands, with their buttons' texts.
+    QMenu* PopupMenuAddItem = nullptr;
 
     // Icons of the file toolbar (5) and of the section and item toolbars and item kinds (7).
     QList<QIcon> ImageList1;
@@ -135,6 +140,9 @@ public:
     // items: the listing that follows every load attempt.
     void ListSections();
 
+    // Where a toolbar button shows its focus mark: the button, but for a drop-down arrow.
+    static QRect buttonFaceRect(const QToolButton* button);
+
 public slots:
     void FormCreate();
     void FormResize();
@@ -142,7 +150,6 @@ public slots:
     void lstArticles1Click();
     void lstArticles1DblClick();
     void ListViewDblClick();
-    void ListViewKeyDown(int key);
     void ShowSectionItems();
     void SetCleanTitle();
     void SetModifiedTitle();
@@ -177,6 +184,9 @@ public slots:
     // Context menus at `pos` in the list's viewport.
     void lstArticles1ContextPopup(const QPoint& pos);
     void ListViewContextPopup(const QPoint& pos);
+    // PopupMenuAddItem below the current row of ListView, its entries enabled as the commands
+    // would run.
+    void ListViewAddPopup();
 
 public:
     // Shows or hides panelLayout (first shown: 40 % of the width right of SplitterV; then the width
@@ -291,6 +301,27 @@ private:
     void showLayout();
     int layoutWidth_ = 0; // the pane's width when last shown
 
+    // The keyboard (frmDesignKeys.cpp): each toolbar one Tab stop, its buttons reached by Left and
+    // Right and marked while focused; the lists' keys; the Tab order.
+    using Handler = void (TfrmDesign::*)();
+    void createKeyboardAccess();
+    QList<QToolBar*> toolbars() const;
+    // A toolbar's buttons, left to right.
+    static QList<QToolButton*> toolbarButtons(const QToolBar* bar);
+    // The Tab order: the file toolbar, the section toolbar, the section list, the item toolbar,
+    // the item list (a toolbar stands for all its buttons), then a pane right of the item panel.
+    QList<QWidget*> tabStops() const;
+    // Focuses `button` and makes it its toolbar's Tab stop.
+    void focusToolbarButton(QToolButton* button);
+    bool toolbarKeyPressed(QToolButton* button, const QKeyEvent& event);
+    // The command `key` runs in `list` (lstArticles1 or ListView), null for none.
+    Handler listKeyCommand(const QObject* list, QKeyCombination key) const;
+    // A key press or keyboard context menu on a watched control; true when it ran a command.
+    bool keyPressed(QObject* watched, QEvent* event);
+    bool keyboardContextMenu(QObject* watched, QEvent* event);
+    // The recent documents of the arrow of "Открыть", read again; nothing while there are none.
+    void openRecentDocumentsMenu();
+
     // The controls, part by part: the file toolbar, the splitter and its two panels, the section
     // panel's toolbar and list, the item panel's toolbar and list, then what the window watches
     // and the file commands' keys.
@@ -304,11 +335,13 @@ private:
     QToolButton* createOpenButton(QToolBar* bar);
 
     // A section or item command, one row of its list's table (frmDesignControls.cpp): its button
-    // on the list's toolbar, with the icon `icon` of ImageList2 and the tooltip `tip` (also the
-    // accessible name), and its entry in the list's context menu, with its object name and text;
-    // both run `handler`. Where the tip alone ("Вверх") stands on both toolbars,
-    // `describedByEntry` makes the entry's text the button's accessible description. A row
-    // without a handler is a gap between buttons and a separator between entries.
+    // on the list's toolbar, with the icon `icon` of ImageList2, the accessible name `tip` and the
+    // tooltip `tip` followed by `keyName` when the command has a key; its entry in the list's
+    // context menu, with its object name and text and the key shown beside it; and its key
+    // `key` in the list. All three run `handler`. Where the tip alone ("Вверх") stands on both
+    // toolbars, `describedByEntry` makes the entry's text the button's accessible description. A
+    // row without a button has an entry and a key only; a row without a handler is a gap between
+    // buttons and a separator between entries.
     struct ListCommand {
         QToolButton* TfrmDesign::*button;
         QAction* TfrmDesign::*entry;
@@ -318,6 +351,8 @@ private:
         const char* entryText;
         void (TfrmDesign::*handler)();
         bool describedByEntry = false;
+        QKeyCombination key = {};
+        const char* keyName = nullptr;
     };
     // The commands of the section list and of the item list: their toolbars left to right, their
     // context menus top to bottom.
@@ -329,7 +364,7 @@ private:
     void addMenuEntries(QMenu* menu, std::span<const ListCommand> commands);
     // Sets up `button`, adds it to `bar` and makes a click run `handler`.
     void addToolButton(QToolBar* bar, QToolButton* button, const QIcon& icon, const char* tip,
-                       void (TfrmDesign::*handler)());
+                       const char* keyName, void (TfrmDesign::*handler)());
 };
 
 extern TfrmDesign* frmDesign;

@@ -74,13 +74,18 @@ bool drop(const QMimeData* data, QPoint pos) {
     return event.isAccepted();
 }
 
-// A menu's entries as texts, separators as "-", disabled entries in brackets.
+// A menu's entries as texts, each followed by its keys as shown beside it ("|Del"), separators as
+// "-", disabled entries in brackets.
 QStringList entries(const QMenu* menu) {
     QStringList out;
-    for (const QAction* a : menu->actions())
+    for (const QAction* a : menu->actions()) {
+        QString entry = a->text();
+        if (!a->shortcut().isEmpty())
+            entry += QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText);
         out << (a->isSeparator() ? QStringLiteral("-")
-                : a->isEnabled() ? a->text()
-                                 : QLatin1Char('[') + a->text() + QLatin1Char(']'));
+                : a->isEnabled() ? entry
+                                 : QLatin1Char('[') + entry + QLatin1Char(']'));
+    }
     return out;
 }
 
@@ -361,34 +366,36 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("sectionMenu");
         QTest::addColumn<QStringList>("itemMenu");
-        const QString add = QStringLiteral("Создать раздел");
-        const QString up = QStringLiteral("Переместить раздел вверх");
-        const QString down = QStringLiteral("Переместить раздел вниз");
-        const QString del = QStringLiteral("Удалить раздел");
+        const QString add = QStringLiteral("Создать раздел|Ins");
+        const QString rename = QStringLiteral("Переименовать|F2");
+        const QString up = QStringLiteral("Переместить раздел вверх|Alt+Up");
+        const QString down = QStringLiteral("Переместить раздел вниз|Alt+Down");
+        const QString del = QStringLiteral("Удалить раздел|Del");
         const QString header = QStringLiteral("Добавить заголовок");
         const QString text = QStringLiteral("Добавить текст");
         const QString picture = QStringLiteral("Добавить картинку");
-        const QString itemUp = QStringLiteral("Переместить элемент вверх");
-        const QString itemDown = QStringLiteral("Переместить элемент вниз");
-        const QString itemDel = QStringLiteral("Удалить элемент");
+        const QString itemUp = QStringLiteral("Переместить элемент вверх|Alt+Up");
+        const QString itemDown = QStringLiteral("Переместить элемент вниз|Alt+Down");
+        const QString itemDel = QStringLiteral("Удалить элемент|Del");
         const auto off = [](const QString& t) { return QLatin1Char('[') + t + QLatin1Char(']'); };
-        const QStringList history{"-", off(QStringLiteral("Отменить")),
-                                  off(QStringLiteral("Повторить"))};
+        const QStringList history{"-", off(QStringLiteral("Отменить|Ctrl+Z")),
+                                  off(QStringLiteral("Повторить|Ctrl+Shift+Z"))};
         QTest::newRow("no section")
-            << -1 << -1 << QStringList{add, "-", off(up), off(down), "-", off(del)} + history
+            << -1 << -1
+            << QStringList{add, off(rename), "-", off(up), off(down), "-", off(del)} + history
             << QStringList{off(header), off(text),     off(picture), "-",
                            off(itemUp), off(itemDown), "-",          off(itemDel)} +
                    history;
         QTest::newRow("first section, first row")
-            << 0 << 0 << QStringList{add, "-", off(up), down, "-", del} + history
+            << 0 << 0 << QStringList{add, rename, "-", off(up), down, "-", del} + history
             << QStringList{header, text, picture, "-", off(itemUp), itemDown, "-", itemDel} +
                    history;
         QTest::newRow("first section, last row")
-            << 0 << 2 << QStringList{add, "-", off(up), down, "-", del} + history
+            << 0 << 2 << QStringList{add, rename, "-", off(up), down, "-", del} + history
             << QStringList{header, text, picture, "-", itemUp, off(itemDown), "-", itemDel} +
                    history;
         QTest::newRow("last section, empty")
-            << 2 << -1 << QStringList{add, "-", up, off(down), "-", del} + history
+            << 2 << -1 << QStringList{add, rename, "-", up, off(down), "-", del} + history
             << QStringList{header,      text,          picture, "-",
                            off(itemUp), off(itemDown), "-",     off(itemDel)} +
                    history;
@@ -423,8 +430,8 @@ private slots:
         menu->hide();
         QCOMPARE(listedRows(), (QStringList{"t1", "h0", "p2"}));
         menu = openMenu(frmDesign->ListView, 0);
-        QCOMPARE(entries(menu).mid(9),
-                 (QStringList{QStringLiteral("Отменить"), QStringLiteral("[Повторить]")}));
+        QCOMPARE(entries(menu).mid(9), (QStringList{QStringLiteral("Отменить|Ctrl+Z"),
+                                                    QStringLiteral("[Повторить|Ctrl+Shift+Z]")}));
         frmDesign->mnuEditUndo->trigger();
         menu->hide();
         QCOMPARE(listedRows(), (QStringList{"h0", "t1", "p2"}));
@@ -438,6 +445,18 @@ private slots:
         QCOMPARE(messageTexts(*ui),
                  QStringList{QStringLiteral("Вы действительно хотите удалить раздел\n\rB")});
         QCOMPARE(listedSections(), (QStringList{"A", "C"}));
+
+        // Rename runs the section list's title prompt.
+        frmDesign->lstArticles1->setCurrentRow(1);
+        menu = openMenu(frmDesign->lstArticles1, 1);
+        ui->answerInput(QStringLiteral("C2"));
+        frmDesign->mnuSplashRename->trigger();
+        menu->hide();
+        QCOMPARE(ui->callsOf(Recorded::Input).size(), 1);
+        QCOMPARE(ui->callsOf(Recorded::Input).constFirst().input.prompt,
+                 QStringLiteral("Введите название раздела"));
+        QCOMPARE(ui->callsOf(Recorded::Input).constFirst().input.defaultText, QStringLiteral("C"));
+        QCOMPARE(listedSections(), (QStringList{"A", "C2"}));
     }
 };
 

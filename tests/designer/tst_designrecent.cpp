@@ -94,6 +94,47 @@ private slots:
     }
     void cleanup() { closeDesigner(); }
 
+    // With the focus on "Открыть", Alt+Down and the Menu key open the arrow's list, read again;
+    // Down alone does not, and nothing opens while the list is empty.
+    void arrowByKey_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier) << true;
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+        QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << false;
+        QTest::newRow("Alt+Up") << int(Qt::Key_Up) << int(Qt::AltModifier) << false;
+    }
+    void arrowByKey() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        StartDesigner({});
+        frmDesign->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmDesign));
+        RecentDocumentsButton* open = frmDesign->cmdFileOpen;
+        open->setFocus(Qt::TabFocusReason);
+        const auto pressKey = [&] {
+            std::optional<QStringList> shown;
+            QTimer::singleShot(0, open, [&] {
+                if (open->recentMenu()->isVisible()) {
+                    shown = entryTexts();
+                    open->recentMenu()->close();
+                }
+            });
+            QTest::keyClick(open, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QCoreApplication::processEvents();
+            return shown;
+        };
+        QCOMPARE(pressKey(), std::nullopt);
+        QVERIFY(writeDocument(path(QStringLiteral("a.qorlix")), {{"A", {}}}));
+        addRecentDocument(path(QStringLiteral("a.qorlix"))); // as the viewer would
+        QCOMPARE(pressKey(),
+                 opens ? std::optional<QStringList>(QStringList{"&1 a.qorlix"}) : std::nullopt);
+        // The window's focus stays on the button, given back once the window is active again.
+        QCOMPARE(frmDesign->focusWidget(), open);
+    }
+
     // A click on the button opens the dialog as ever; the arrow holds the list, read again when
     // pressed, and does nothing while the list is empty.
     void button() {

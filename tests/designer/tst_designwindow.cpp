@@ -3,6 +3,7 @@
 #include "tests/designer/designertest.h"
 #include "ui/contrast.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -250,32 +251,40 @@ private slots:
     void toolbarButtons() {
         StartDesigner({});
         const TfrmDesign& w = *frmDesign;
+        // The tooltip names the key; the accessible name is the text alone.
         const struct {
             QToolButton* button;
             QToolBar* bar;
+            const char* name;
             const char* tip;
             const QIcon* icon;
             const char* description = "";
         } expected[] = {
-            {w.cmdFileNew, w.ToolBar, "Новый", &w.ImageList1[0]},
-            {w.cmdFileOpen, w.ToolBar, "Открыть", &w.ImageList1[1]},
-            {w.cmdFileSave, w.ToolBar, "Сохранить", &w.ImageList1[2]},
-            {w.cmdFileSaveAs, w.ToolBar, "Сохранить как", &w.ImageList1[3]},
-            {w.cmdFileRun, w.ToolBar, "Просмотр", &w.ImageList1[4]},
-            {w.cmdSplashAdd, w.tbrSplashArticles, "Создать раздел", &w.ImageList2[0]},
-            {w.cmdSplashMoveUp, w.tbrSplashArticles, "Вверх", &w.ImageList2[4],
+            {w.cmdFileNew, w.ToolBar, "Новый", "Новый (Ctrl+N)", &w.ImageList1[0]},
+            {w.cmdFileOpen, w.ToolBar, "Открыть", "Открыть (Ctrl+O)", &w.ImageList1[1]},
+            {w.cmdFileSave, w.ToolBar, "Сохранить", "Сохранить (Ctrl+S)", &w.ImageList1[2]},
+            {w.cmdFileSaveAs, w.ToolBar, "Сохранить как", "Сохранить как (Ctrl+Shift+S)",
+             &w.ImageList1[3]},
+            {w.cmdFileRun, w.ToolBar, "Просмотр", "Просмотр (F5)", &w.ImageList1[4]},
+            {w.cmdSplashAdd, w.tbrSplashArticles, "Создать раздел", "Создать раздел (Insert)",
+             &w.ImageList2[0]},
+            {w.cmdSplashMoveUp, w.tbrSplashArticles, "Вверх", "Вверх (Alt+Up)", &w.ImageList2[4],
              "Переместить раздел вверх"},
-            {w.cmdSplashMoveDown, w.tbrSplashArticles, "Вниз", &w.ImageList2[5],
+            {w.cmdSplashMoveDown, w.tbrSplashArticles, "Вниз", "Вниз (Alt+Down)", &w.ImageList2[5],
              "Переместить раздел вниз"},
-            {w.cmdSplashDelete, w.tbrSplashArticles, "Удалить раздел", &w.ImageList2[6]},
-            {w.cmdListAddHeader, w.tbrListClient, "Добавить заголовок", &w.ImageList2[1]},
-            {w.cmdListAddText, w.tbrListClient, "Добавить текст", &w.ImageList2[2]},
-            {w.cmdListAddPicture, w.tbrListClient, "Добавить картинку", &w.ImageList2[3]},
-            {w.cmdListMoveUp, w.tbrListClient, "Вверх", &w.ImageList2[4],
+            {w.cmdSplashDelete, w.tbrSplashArticles, "Удалить раздел", "Удалить раздел (Delete)",
+             &w.ImageList2[6]},
+            {w.cmdListAddHeader, w.tbrListClient, "Добавить заголовок", "Добавить заголовок",
+             &w.ImageList2[1]},
+            {w.cmdListAddText, w.tbrListClient, "Добавить текст", "Добавить текст",
+             &w.ImageList2[2]},
+            {w.cmdListAddPicture, w.tbrListClient, "Добавить картинку", "Добавить картинку",
+             &w.ImageList2[3]},
+            {w.cmdListMoveUp, w.tbrListClient, "Вверх", "Вверх (Alt+Up)", &w.ImageList2[4],
              "Переместить элемент вверх"},
-            {w.cmdListMoveDown, w.tbrListClient, "Вниз", &w.ImageList2[5],
+            {w.cmdListMoveDown, w.tbrListClient, "Вниз", "Вниз (Alt+Down)", &w.ImageList2[5],
              "Переместить элемент вниз"},
-            {w.cmdListDelete, w.tbrListClient, "Удалить", &w.ImageList2[6]},
+            {w.cmdListDelete, w.tbrListClient, "Удалить", "Удалить (Delete)", &w.ImageList2[6]},
         };
         QCOMPARE(w.ImageList1.size(), 6);
         QCOMPARE(w.ImageList2.size(), 7);
@@ -283,7 +292,11 @@ private slots:
         const QToolBar* lastBar = nullptr;
         for (const auto& e : expected) {
             QCOMPARE(e.button->toolTip(), QString::fromUtf8(e.tip));
-            QCOMPARE(e.button->accessibleName(), QString::fromUtf8(e.tip));
+            QCOMPARE(e.button->accessibleName(), QString::fromUtf8(e.name));
+            // What a screen reader is given: the name without the key.
+            const QAccessibleInterface* face = QAccessible::queryAccessibleInterface(e.button);
+            QVERIFY(face);
+            QCOMPARE(face->text(QAccessible::Name), QString::fromUtf8(e.name));
             QCOMPARE(e.button->accessibleDescription(), QString::fromUtf8(e.description));
             QVERIFY(e.button->text().isEmpty() ||
                     e.button->toolButtonStyle() == Qt::ToolButtonIconOnly);

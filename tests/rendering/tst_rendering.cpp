@@ -28,6 +28,8 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace qorlith;
@@ -59,7 +61,7 @@ enum class Scene {
 };
 
 // What a focus mark is checked on.
-enum class Focus { ContentsRows, Caption, SectionRows, ItemRows };
+enum class Focus { ContentsRows, Caption, SectionRows, ItemRows, ToolbarButtons };
 
 // A dark desktop palette, like GNOME's dark theme.
 QPalette darkPalette() {
@@ -264,6 +266,24 @@ class TestRendering : public QObject {
                 mark.adjust(0, 0, -1, -1); // clear of the grid lines
             checkFocusMark(frmDesign, view->viewport(), mark, faults);
         }
+    }
+
+    // Gives each button of the designer's toolbars the focus in turn and checks the mark around
+    // it, and that it goes with the focus.
+    void checkButtonMarks(Faults& faults) {
+        for (QToolBar* bar :
+             {frmDesign->ToolBar, frmDesign->tbrSplashArticles, frmDesign->tbrListClient})
+            for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+                if (!button->isVisible())
+                    continue; // the toolbar's own extension button
+                frmDesign->lstArticles1->setFocus(Qt::TabFocusReason);
+                const QImage before = button->grab().toImage();
+                button->setFocus(Qt::TabFocusReason);
+                QVERIFY(button->hasFocus());
+                checkFocusMark(frmDesign, button, TfrmDesign::buttonFaceRect(button), faults);
+                frmDesign->lstArticles1->setFocus(Qt::TabFocusReason);
+                QCOMPARE(button->grab().toImage(), before);
+            }
     }
 
     // The main window's own checks: texts, the splitter, and the item rows when there are any.
@@ -533,6 +553,7 @@ private slots:
             QTest::addRow("picture caption, %s", palette) << Focus::Caption << dark;
             QTest::addRow("designer section list, %s", palette) << Focus::SectionRows << dark;
             QTest::addRow("designer item list, %s", palette) << Focus::ItemRows << dark;
+            QTest::addRow("designer toolbar buttons, %s", palette) << Focus::ToolbarButtons << dark;
         }
     }
 
@@ -567,6 +588,10 @@ private slots:
         case Focus::ItemRows:
             startDesigner({docPath});
             checkRowMarks(frmDesign->ListView, faults);
+            break;
+        case Focus::ToolbarButtons:
+            startDesigner({docPath});
+            checkButtonMarks(faults);
             break;
         }
         if (QTest::currentTestFailed())
