@@ -79,6 +79,7 @@ void TfrmDesign::openDocument(const std::optional<QString>& chosen) {
     const std::optional<QString> path = chosen ? chosen : qorlith::chooseDocumentToOpen(this);
     if (!path)
         return;
+    qorlith::settleBeforeOpen(this, *path);
     const QString titleBefore = windowTitle();
     {
         const QSignalBlocker quiet(lstArticles1);

@@ -273,6 +273,7 @@ void StartDesigner(const QStringList& arguments) {
     frmDesign = new TfrmDesign();
     frmTextDialog = new TfrmTextDialog(frmDesign);
     if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
+        qorlith::settleBeforeOpen(frmDesign, arguments.constFirst());
         const bool loaded = LoadDocument(arguments.constFirst());
         if (!loaded)
             qorlith::showOpenFailed(frmDesign);
