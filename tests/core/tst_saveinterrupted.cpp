@@ -7,7 +7,11 @@
 #include "core/fileio/savebackup.h"
 #include "core/savefile.h"
 #include "core/savesettle.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/interruptedsave.h"
+#include "tests/support/jpegfixtures.h"
 #include "tests/support/testfiles.h"
+#include "thumbnailer/thumbnail.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +19,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,7 +133,18 @@ void interruptedSave(const QString& path, int stopAt, Stop stop) {
 
 } // namespace
 
+// What an interrupted save left, for the readers.
+enum class Left {
+    Torn,       // a complete backup, the file neither old nor new
+    New,        // a complete backup, the file new whole
+    CutShort,   // a backup cut short, the file untouched
+    Running,    // a torn file whose save still holds its backup's lock
+    CachedTorn, // as Torn, the backup in the cache folder, the file looked up by its other name
+};
+
 Q_DECLARE_METATYPE(Stop)
+Q_DECLARE_METATYPE(Left)
+Q_DECLARE_METATYPE(Settled)
 
 class TestSaveInterrupted : public QObject {
     Q_OBJECT
@@ -197,6 +214,77 @@ private slots:
         // In place, some stops tear the file, and settling puts the old content back.
         if (inPlace)
             QVERIFY(restored > 0);
+    }
+
+    // The readers that write nothing (the viewer's and qorlith2pdf's, the thumbnailer's) read the
+    // old content from a complete backup of a torn file whose save no longer runs, and the file
+    // otherwise; they leave every file as it was. Settling then finds the same backup.
+    void readersTakeTheRightContent_data() {
+        QTest::addColumn<Left>("left");
+        QTest::addColumn<QString>("seen"); // "old", "new" or "file" (what the file holds)
+        QTest::addColumn<Settled>("settled");
+        QTest::addColumn<QString>("after"); // what the file holds after settling
+        QTest::newRow("torn") << Left::Torn << "old" << Settled::Restored << "old";
+        QTest::newRow("new whole") << Left::New << "new" << Settled::Removed << "new";
+        QTest::newRow("backup cut short") << Left::CutShort << "old" << Settled::Removed << "old";
+        QTest::newRow("save still running") << Left::Running << "file" << Settled::Busy << "file";
+        QTest::newRow("backup in the cache, other name")
+            << Left::CachedTorn << "old" << Settled::Restored << "old";
+    }
+    void readersTakeTheRightContent() {
+        QFETCH(Left, left);
+        QFETCH(QString, seen);
+        QFETCH(Settled, settled);
+        QFETCH(QString, after);
+        const QByteArray oldPicture = makeJpeg(16, 8, Qt::blue);
+        const QByteArray newPicture = makeJpeg(24, 8, Qt::green);
+        const QList<QList<DocumentItem>> items{{DocumentItem{ikPicture, "p", 0}}};
+        const QByteArray old = documentFile({"old"}, items, {oldPicture});
+        const QByteArray fresh = documentFile({"new"}, items, {newPicture});
+        const QByteArray now = left == Left::New ? fresh : fresh.left(fresh.size() - 10);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.qorlix"));
+        const QString other = dir.filePath(QStringLiteral("other.qorlix"));
+        QVERIFY(writeAll(path, left == Left::CutShort ? old : now));
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) ==
+                0);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QString backupPath = besideBackup(path);
+        if (left == Left::CachedTorn) {
+            QVERIFY(QDir().mkpath(cache_.path() + QStringLiteral("/qorlith")));
+            backupPath = QFile::decodeName(
+                backup::cacheName(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)).c_str());
+        }
+        QVERIFY(interruptSave(path, old, fresh, left == Left::CutShort ? old : now,
+                              left == Left::CutShort, backupPath));
+        const int held = ::open(QFile::encodeName(backupPath).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        if (left == Left::Running)
+            QVERIFY(::flock(held, LOCK_EX | LOCK_NB) == 0);
+        const QString opened = left == Left::CachedTorn ? other : path;
+        const QByteArray file = readAll(path), backupBytes = readAll(backupPath);
+        const QByteArray expected = seen == QLatin1String("old")   ? old
+                                    : seen == QLatin1String("new") ? fresh
+                                                                   : file;
+
+        const auto read = readDocumentFile(opened);
+        QVERIFY(read);
+        QCOMPARE(QByteArray(read->data(), qsizetype(read->size())), expected);
+        const std::vector<unsigned char> thumbnail = readFirstPicture(QFile::encodeName(opened));
+        if (seen != QLatin1String("file"))
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(thumbnail.data()),
+                                qsizetype(thumbnail.size())),
+                     seen == QLatin1String("old") ? oldPicture : newPicture);
+        QCOMPARE(readAll(path), file);
+        QCOMPARE(readAll(backupPath), backupBytes);
+
+        QCOMPARE(settleInterruptedSave(opened), settled);
+        QCOMPARE(readAll(path), after == QLatin1String("old")   ? old
+                                : after == QLatin1String("new") ? fresh
+                                                                : file);
+        QCOMPARE(QFileInfo::exists(backupPath), left == Left::Running);
+        ::close(held);
     }
 };
 
