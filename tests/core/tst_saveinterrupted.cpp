@@ -157,6 +157,50 @@ private slots:
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_.path()));
     }
 
+    // A backup is told complete by its checksums: they must not depend on how the bytes were cut
+    // into writes, and a header with any byte changed is no header.
+    void checksumIgnoresTheCuts_data() {
+        QTest::addColumn<QList<int>>("cuts"); // where the bytes are cut
+        QTest::newRow("whole") << QList<int>{};
+        QTest::newRow("bytes one by one at the start") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9};
+        QTest::newRow("odd pieces") << QList<int>{3, 13, 100, 101, 4095};
+        QTest::newRow("on word bounds") << QList<int>{8, 16, 4096};
+    }
+    void checksumIgnoresTheCuts() {
+        QFETCH(QList<int>, cuts);
+        const QByteArray bytes = pattern('c', 5003);
+        backup::Checksum whole, pieces;
+        whole.add(bytes.constData(), std::size_t(bytes.size()));
+        int from = 0;
+        for (int cut : cuts + QList<int>{int(bytes.size())}) {
+            pieces.add(bytes.constData() + from, std::size_t(cut - from));
+            from = cut;
+        }
+        QCOMPARE(pieces.value(), whole.value());
+        backup::Checksum changed;
+        QByteArray other = bytes;
+        other[2000] = char(other[2000] ^ 1);
+        changed.add(other.constData(), std::size_t(other.size()));
+        QVERIFY(changed.value() != whole.value());
+        backup::Checksum shorter;
+        shorter.add(bytes.constData(), std::size_t(bytes.size() - 1));
+        QVERIFY(shorter.value() != whole.value());
+    }
+    void headerWithAnyByteChangedIsNone() {
+        const backup::Header header{1, 2, 3, 4, 5, 6};
+        unsigned char bytes[backup::kHeaderSize];
+        backup::encodeHeader(header, bytes);
+        backup::Header back;
+        QVERIFY(backup::decodeHeader(bytes, &back));
+        QCOMPARE(back.newChecksum, 4u);
+        QCOMPARE(back.inode, 6u);
+        for (std::size_t k = 0; k < backup::kHeaderSize; ++k) {
+            bytes[k] ^= 0x10;
+            QVERIFY2(!backup::decodeHeader(bytes, &back), QByteArray::number(qulonglong(k)));
+            bytes[k] ^= 0x10;
+        }
+    }
+
     void stoppedAtEveryCall_data() {
         QTest::addColumn<bool>("inPlace");
         QTest::addColumn<Stop>("stop");
