@@ -2,6 +2,7 @@
 
 #include "core/fileio/fileidentity.h"
 #include "core/fileio/readrange.h"
+#include "core/fileio/savebackup.h"
 #include "core/runaside.h"
 
 #include <QFile>
@@ -82,15 +83,15 @@ namespace {
 // Reads the first `size` bytes of `fd` into `to`, large files in two halves at once: reading into
 // fresh memory costs as much in first touching it as in copying, and both then go on two cores.
 // Gives how many bytes came; `error` gets errno on a failure.
-std::size_t readFromStart(int fd, char* to, std::size_t size, int* error) {
+std::size_t readFromStart(int fd, char* to, std::size_t size, int* error, std::size_t offset = 0) {
     if (size < std::size_t(kReadInHalves))
-        return readRange(fd, to, 0, size, error);
+        return readRange(fd, to, offset, size, error);
     const std::size_t half = size / 2;
     std::size_t second = 0;
     int secondError = 0;
-    std::future<void> other =
-        runAside([&] { second = readRange(fd, to + half, half, size - half, &secondError); });
-    const std::size_t first = readRange(fd, to, 0, half, error);
+    std::future<void> other = runAside(
+        [&] { second = readRange(fd, to + half, offset + half, size - half, &secondError); });
+    const std::size_t first = readRange(fd, to, offset, half, error);
     other.wait();
     if (*error == 0)
         *error = secondError;
@@ -104,6 +105,57 @@ QString systemError(int code) {
 
 } // namespace
 
+#ifdef __unix__
+namespace {
+
+// Reads `size` bytes from `offset` on of the open file `fd`, trusting them only when the file's
+// identity stayed the same from before the read to after it.
+std::shared_ptr<const ByteBuffer>
+readCheckedRange(int fd, std::int64_t offset, std::optional<std::int64_t> size, QString* error) {
+    const auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    // The file's identity before and after: bytes of a file that was written meanwhile may be
+    // half old and half new, and are not taken.
+    const std::optional<FileIdentity> before = fileIdentity(fd);
+    if (!before)
+        return failed(systemError(errno));
+    runReadHook(fd);
+    auto buffer = ByteBuffer::allocate(std::size_t(size.value_or(before->size)));
+    int code = 0;
+    const std::size_t got =
+        readFromStart(fd, buffer->data(), buffer->size(), &code, std::size_t(offset));
+    if (code != 0)
+        return failed(systemError(code));
+    const std::optional<FileIdentity> after = fileIdentity(fd);
+    if (!after)
+        return failed(systemError(errno));
+    if (got != buffer->size() || *after != *before)
+        return failed(QStringLiteral("Файл изменился во время чтения"));
+    return buffer;
+}
+
+} // namespace
+
+std::shared_ptr<const ByteBuffer> readDocumentFile(const QString& path, QString* error) {
+    const backup::ContentSource source(QFile::encodeName(path).constData());
+    if (source.fd() < 0) {
+        if (error)
+            *error = systemError(errno);
+        return nullptr;
+    }
+    if (!source.fromBackup())
+        return readCheckedRange(source.fd(), 0, std::nullopt, error);
+    return readCheckedRange(source.fd(), source.offset(), source.backupLength(), error);
+}
+#else
+std::shared_ptr<const ByteBuffer> readDocumentFile(const QString& path, QString* error) {
+    return readWholeFile(path, error);
+}
+#endif
+
 std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* error) {
     const auto failed = [error](const QString& why) {
         if (error)
@@ -114,24 +166,7 @@ std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* er
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return failed(file.errorString());
 #ifdef __unix__
-    // The file's identity before and after: bytes of a file that was written meanwhile may be
-    // half old and half new, and are not taken.
-    const int fd = file.handle();
-    const std::optional<FileIdentity> before = fileIdentity(fd);
-    if (!before)
-        return failed(systemError(errno));
-    runReadHook(fd);
-    auto buffer = ByteBuffer::allocate(std::size_t(before->size));
-    int code = 0;
-    const std::size_t got = readFromStart(fd, buffer->data(), buffer->size(), &code);
-    if (code != 0)
-        return failed(systemError(code));
-    const std::optional<FileIdentity> after = fileIdentity(fd);
-    if (!after)
-        return failed(systemError(errno));
-    if (got != buffer->size() || *after != *before)
-        return failed(QStringLiteral("Файл изменился во время чтения"));
-    return buffer;
+    return readCheckedRange(file.handle(), 0, std::nullopt, error);
 #else
     const qint64 size = file.size();
     if (size < 0)

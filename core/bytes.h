@@ -58,4 +58,9 @@ private:
 // read from before it, or it came up short); `error` then says why.
 std::shared_ptr<const ByteBuffer> readWholeFile(const QString& path, QString* error = nullptr);
 
+// Reads a document's content whole, as readWholeFile does: from the file, or, where a save of it
+// was interrupted and left the file neither old nor new, the old content from the save's backup
+// (savebackup.h). Nothing is written.
+std::shared_ptr<const ByteBuffer> readDocumentFile(const QString& path, QString* error = nullptr);
+
 } // namespace qorlith

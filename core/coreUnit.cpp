@@ -199,7 +199,7 @@ bool SaveDocument(const QString& path, QString* keptBackup) {
 }
 
 bool LoadDocument(const QString& path) {
-    const auto file = qorlith::readWholeFile(path);
+    const auto file = qorlith::readDocumentFile(path);
     if (!file)
         return false;
     DocumentModel fresh;

@@ -3,6 +3,7 @@
 #include "core/savefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -56,6 +57,27 @@ int writeChunks(int fd, const std::vector<QByteArrayView>& chunks) {
         }
     }
     return 0;
+}
+
+// The file a path stands for: a symbolic link is followed to its target, which is what gets
+// written, so the link stays a link. A relative link stays relative to the link's folder, so that a
+// relative path keeps working where the folders above the current one cannot be searched.
+QString resolveLinks(const QString& path) {
+    QString current = path;
+    for (int depth = 0; depth < 128; ++depth) {
+        char target[4096];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(current).constData(), target, sizeof target);
+        if (length < 0)
+            return current; // not a link (or nothing there): this is the file
+        if (size_t(length) == sizeof target)
+            return path;
+        const QString next = QFile::decodeName(QByteArray(target, length));
+        current = next.startsWith(QLatin1Char('/'))
+                      ? next
+                      : QFileInfo(current).path() + QLatin1Char('/') + next;
+    }
+    return path;
 }
 
 int closeChecked(int fd) {

@@ -26,6 +26,10 @@ QString errnoText(int code);
 // else the errno (EIO for a write that wrote nothing and gave no error).
 int writeChunks(int fd, const std::vector<QByteArrayView>& chunks);
 
+// The file a path stands for: a symbolic link is followed to its target, which is what a save
+// writes, so the link stays a link.
+QString resolveLinks(const QString& path);
+
 // Closes `fd`: 0, or the errno of a close that reports a failed write.
 int closeChecked(int fd);
 

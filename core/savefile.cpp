@@ -4,6 +4,7 @@
 
 #include "core/savecalls.h"
 #include "core/saveinplace.h"
+#include "core/savesettle.h"
 #include "core/savetemporaries.h"
 
 #include <QFile>
@@ -18,27 +19,6 @@ namespace qorlith {
 using namespace saving;
 
 namespace {
-
-// The file a path stands for: a symbolic link is followed to its target, which is what gets
-// written, so the link stays a link. A relative link stays relative to the link's folder, so that a
-// relative path keeps working where the folders above the current one cannot be searched.
-QString resolveLinks(const QString& path) {
-    QString current = path;
-    for (int depth = 0; depth < 128; ++depth) {
-        char target[4096];
-        const ssize_t length =
-            ::readlink(QFile::encodeName(current).constData(), target, sizeof target);
-        if (length < 0)
-            return current; // not a link (or nothing there): this is the file
-        if (size_t(length) == sizeof target)
-            return path;
-        const QString next = QFile::decodeName(QByteArray(target, length));
-        current = next.startsWith(QLatin1Char('/'))
-                      ? next
-                      : QFileInfo(current).path() + QLatin1Char('/') + next;
-    }
-    return path;
-}
 
 // Gives the new file the old one's owner and group, where allowed: any owner for root; for the
 // owner of the new file, keeping the owner, any group they belong to. True when the new file ends
@@ -112,7 +92,11 @@ bool replaceFileContent(const QString& path, const std::vector<QByteArrayView>& 
     const struct stat* oldFile = exists && S_ISREG(old.st_mode) ? &old : nullptr;
     bool saved = false;
     removeLeftovers(QFileInfo(target).path());
-    if (exists && !(old.st_mode & S_IWUSR)) {
+    // An interrupted save of the file is settled first, so that no stale backup outlives this one.
+    const Settled settled = oldFile ? settleInterruptedSave(target, &why) : Settled::Nothing;
+    if (settled == Settled::Busy || settled == Settled::Failed) {
+        // nothing is written over a file whose old content may still be needed
+    } else if (exists && !(old.st_mode & S_IWUSR)) {
         why = QStringLiteral("the file is read-only");
     } else {
         // Another name of the file would keep the old content after a rename.

@@ -14,9 +14,12 @@ namespace qorlith {
 // count, flushes the file to disk and renames it over `path`, giving it the old file's owner, group
 // and mode. Where that rename would change the file's identity (the folder refuses a new file, the
 // new file cannot take the old owner and group, the file has other hard links) the old file is
-// written over in place and cut to the new length instead, after copying it to a synced backup,
-// mode 0600: beside it, or where the folder refuses new files in the suite's folder of the user's
-// cache folder ($XDG_CACHE_HOME, else ~/.cache). Without a backup nothing is written. A symbolic
+// written over in place and cut to the new length instead, after copying it to a synced, locked
+// backup, mode 0600, whose header records the old and the new content (core/fileio/savebackup.h):
+// beside it, or where the folder refuses new files in the suite's folder of the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache). Without a backup nothing is written. A save first settles an
+// interrupted save of the file (savesettle.h); while another save of it runs, or where its old
+// content cannot be put back, nothing is written. A symbolic
 // link is followed and its target written. The new file is locked while it is written (see
 // processlock.h) and its name is synced into the folder after the rename; a save first removes the
 // new files that saves into the same folder left behind when they were killed, and only those. On a

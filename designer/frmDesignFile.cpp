@@ -99,6 +99,8 @@ void TfrmDesign::openDocument(const std::optional<QString>& chosen) {
 }
 
 bool TfrmDesign::loadChosenDocument(const QString& path) {
+    // A save of this file cut short is settled first, so the document read is whole.
+    qorlith::settleBeforeOpen(this, path);
     const QString titleBefore = windowTitle();
     const std::optional<FileIdentity> identity = identityOnDisk(path);
     {
@@ -130,6 +132,7 @@ bool TfrmDesign::loadChosenDocument(const QString& path) {
 void TfrmDesign::openAtStart(const QString& path) {
     if (!mayOpen(path))
         return; // the designer starts without a document
+    qorlith::settleBeforeOpen(this, path);
     const std::optional<FileIdentity> identity = identityOnDisk(path);
     const bool loaded = LoadDocument(path);
     if (!loaded)

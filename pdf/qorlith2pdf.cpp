@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const QString& output = args[1];
 
     QString why;
-    const auto file = qorlith::readWholeFile(input, &why);
+    const auto file = qorlith::readDocumentFile(input, &why);
     if (!file)
         return fail(kUnreadable, QStringLiteral("не удаётся прочитать \"%1\": %2").arg(input, why));
     DocumentModel doc;

@@ -2,6 +2,7 @@
 
 #include "core/fileio/fileidentity.h"
 #include "core/fileio/readrange.h"
+#include "core/fileio/savebackup.h"
 #include "core/format/docformat.h"
 #include "core/jpeg/jpegdecode.h"
 #include "core/jpeg/orientation.h"
@@ -27,7 +28,8 @@ bool readAt(int fd, char* to, std::int64_t pos, std::int64_t length) {
 // stay in the cache and cost the new process few fresh pages, large enough for few reads.
 class WindowedFile {
 public:
-    WindowedFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+    WindowedFile(int fd, std::int64_t base, std::int64_t size)
+        : fd_(fd), base_(base), size_(size) {}
     // Past the section records only a picture record's length is read before its data is skipped:
     // a window of a page then reads little beyond it.
     void readRecordsOnly() { windowSize_ = 4096; }
@@ -36,7 +38,7 @@ public:
         if (length < need)
             return nullptr;
         window_.resize(std::size_t(length));
-        if (!readAt(fd_, window_.data(), pos, length))
+        if (!readAt(fd_, window_.data(), base_ + pos, length))
             return nullptr;
         *held = length;
         return window_.data();
@@ -45,17 +47,9 @@ public:
 private:
     std::int64_t windowSize_ = 64 * 1024;
     int fd_;
+    std::int64_t base_; // where the content starts in the file
     std::int64_t size_;
     std::vector<char> window_;
-};
-
-// Closes the file however reading it ends.
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
 };
 
 // Notes the stored picture the first picture item shows; the rest of the records only go by.
@@ -82,12 +76,15 @@ template <class T> T failed(std::string* why, const std::string& reason) {
 
 std::vector<unsigned char> readFirstPicture(const char* path, std::string* why) {
     using Bytes = std::vector<unsigned char>;
-    const FileDescriptor file{::open(path, O_RDONLY | O_CLOEXEC)};
-    const std::optional<FileIdentity> before = file.fd < 0 ? std::nullopt : fileIdentity(file.fd);
+    // After an interrupted save the old content may come from the save's backup.
+    const backup::ContentSource source(path);
+    const int fd = source.fd();
+    const std::optional<FileIdentity> before = fd < 0 ? std::nullopt : fileIdentity(fd);
     if (!before)
         return failed<Bytes>(why, std::strerror(errno));
-    WindowedFile windows(file.fd, before->size);
-    DocCursor in(before->size, [&](std::int64_t pos, std::int64_t need, std::int64_t* held) {
+    const std::int64_t size = source.fromBackup() ? source.backupLength() : before->size;
+    WindowedFile windows(fd, source.offset(), size);
+    DocCursor in(size, [&](std::int64_t pos, std::int64_t need, std::int64_t* held) {
         return windows.fetch(pos, need, held);
     });
     std::int32_t sectionCount = 0, pictureCount = 0;
@@ -108,12 +105,13 @@ std::vector<unsigned char> readFirstPicture(const char* path, std::string* why) 
             return failed<Bytes>(why, "the document is broken");
     if (length == 0)
         return failed<Bytes>(why, "the picture is empty");
-    runReadHook(file.fd);
+    runReadHook(fd);
     Bytes jpeg(std::size_t(length), 0);
-    const bool read = readAt(file.fd, reinterpret_cast<char*>(jpeg.data()), dataPos, length);
+    const bool read =
+        readAt(fd, reinterpret_cast<char*>(jpeg.data()), source.offset() + dataPos, length);
     // Records and picture data read from a file that was written meanwhile may not belong
     // together: only a file that stayed as it was from the first read to the last is trusted.
-    const std::optional<FileIdentity> after = fileIdentity(file.fd);
+    const std::optional<FileIdentity> after = fileIdentity(fd);
     if (!after || *after != *before)
         return failed<Bytes>(why, "the document changed while it was read");
     if (!read)

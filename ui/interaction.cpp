@@ -1,5 +1,6 @@
 #include "ui/interaction.h"
 
+#include "core/savesettle.h"
 #include "ui/filedialoglook.h"
 #include "ui/fittedpicture.h"
 #include "ui/textprompt.h"
@@ -181,6 +182,14 @@ MsgAnswer showMessage(QWidget* parent, const QString& text, const QString& capti
 void showOpenFailed(QWidget* parent) {
     showMessage(parent, QStringLiteral("Не удалось открыть файл"), QStringLiteral("Ошибка"),
                 MsgIcon::Warning);
+}
+
+void settleBeforeOpen(QWidget* parent, const QString& path) {
+    if (settleInterruptedSave(path) == Settled::Restored)
+        showMessage(parent,
+                    QStringLiteral("Сохранение документа было прервано. Восстановлено его "
+                                   "содержимое до сохранения."),
+                    QStringLiteral("Восстановление"), MsgIcon::Information);
 }
 
 void showSaveFailed(QWidget* parent, const QString& keptBackup) {

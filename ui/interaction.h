@@ -83,6 +83,9 @@ MsgAnswer showMessage(QWidget* parent, const QString& text, const QString& capti
 // The "Не удалось открыть файл" / "Не удалось сохранить файл" boxes, captioned "Ошибка". A save
 // that could not put the old file back names the copy of it, `keptBackup`, which the user needs.
 void showOpenFailed(QWidget* parent = nullptr);
+// Settles an interrupted save of the document at `path` before it is opened (savesettle.h) and,
+// where its content from before that save was put back, says so in an information box.
+void settleBeforeOpen(QWidget* parent, const QString& path);
 void showSaveFailed(QWidget* parent = nullptr, const QString& keptBackup = {});
 // Asks whether an existing file may be replaced by an exported one ("Подтверждение", Yes/No); true
 // on Yes.

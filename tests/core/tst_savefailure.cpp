@@ -3,6 +3,7 @@
 // it; also where the file is written in place (a file with a second name), since the limit is
 // checked first and a failed write is undone from a backup of the old file.
 #include "core/coreUnit.h"
+#include "core/fileio/savebackup.h"
 #include "core/savefile.h"
 #include "tests/support/documentbytes.h"
 #include "tests/support/faultywrite.h"
@@ -192,7 +193,10 @@ private slots:
         QCOMPARE(left.size(), 3);
         QCOMPARE(kept, dir.filePath(left[0])); // the hidden copy sorts first
         QVERIFY(left[0].startsWith(QStringLiteral(".doc.qorlix.")));
-        QCOMPARE(readAll(kept), cut ? previous.left(previous.size() / 2) : previous);
+        // The old content follows the backup's header; a cut took the second half of the whole.
+        const qsizetype header = qsizetype(backup::kHeaderSize);
+        QCOMPARE(readAll(kept).mid(header),
+                 cut ? previous.left((header + previous.size()) / 2 - header) : previous);
         struct stat st {};
         QVERIFY(::stat(QFile::encodeName(kept).constData(), &st) == 0);
         QCOMPARE(uint(st.st_mode & 07777), 0600u);

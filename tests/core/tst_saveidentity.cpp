@@ -431,8 +431,13 @@ private slots:
         // The backup: beside the file where its folder takes new files, else in the cache.
         const QString keptIn = kind == InPlace::UnwritableFolder ? cache.suiteFolder() : folder;
         QCOMPARE(QFileInfo(kept).path(), keptIn);
-        QVERIFY(QFileInfo(kept).fileName().contains(QStringLiteral("doc.qorlix")));
-        QCOMPARE(readAll(kept), oldBytes);
+        // Named after the file's name beside it, after its device and inode in the cache.
+        QCOMPARE(QFileInfo(kept).fileName(), keptIn == folder
+                                                 ? QStringLiteral(".doc.qorlix.qorlith-backup")
+                                                 : QStringLiteral("%1-%2.qorlith-backup")
+                                                       .arg(quint64(before.st_dev))
+                                                       .arg(quint64(before.st_ino)));
+        QCOMPARE(readAll(kept).mid(qsizetype(backup::kHeaderSize)), oldBytes);
         const struct stat backup = statOf(kept);
         QCOMPARE(uint(backup.st_uid), uint(kSaver));
         QCOMPARE(uint(backup.st_mode & 07777), 0600u);

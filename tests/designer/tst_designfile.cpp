@@ -232,7 +232,7 @@ private slots:
                                         "восстановить.\r\nКопия прежнего файла: ") +
                              copy,
                          QStringLiteral("Ошибка"), MsgIcon::Warning)});
-            QCOMPARE(readAll(copy), before);
+            QCOMPARE(readAll(copy).mid(qsizetype(qorlith::backup::kHeaderSize)), before);
         }
         QCOMPARE(script.errors, QStringList());
         QCOMPARE(CurrentDocumentPath, file);

@@ -5,6 +5,7 @@
 #include "tests/pdf/pdfcheck.h"
 #include "tests/support/changewhileread.h"
 #include "tests/support/documentbytes.h"
+#include "tests/support/interruptedsave.h"
 #include "tests/support/jpegfixtures.h"
 #include "tests/support/testfiles.h"
 
@@ -101,6 +102,24 @@ private slots:
         QCOMPARE(images.size(), picture.size() > 18 ? 1 : 0);
         if (!images.isEmpty())
             QCOMPARE(images.first(), picture);
+    }
+
+    // A document whose in-place save was interrupted with the file torn is exported from its
+    // content before that save, found in the save's backup; neither file is changed.
+    void convertsTheContentBeforeAnInterruptedSave() {
+        const QByteArray oldPicture = makeJpeg(40, 30, Qt::blue);
+        const QByteArray old = documentBytes(oldPicture);
+        const QByteArray fresh = documentBytes(makeJpeg(64, 48, Qt::green));
+        const QString document = dir_.filePath(QStringLiteral("torn.qorlix"));
+        QVERIFY(interruptSave(document, old, fresh, fresh.left(fresh.size() - 100)));
+        const QByteArray torn = readAll(document), backup = readAll(besideBackup(document));
+        const QString out = dir_.filePath(QStringLiteral("torn.pdf"));
+        const ToolRun run = convert({document, out});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(pdfImages(out), QList<QByteArray>{oldPicture});
+        QCOMPARE(readAll(document), torn);
+        QCOMPARE(readAll(besideBackup(document)), backup);
     }
 
     // The sample document as exported: each picture's caption is on the page of its picture.

@@ -4,6 +4,7 @@
 // or with a short write followed by one that writes nothing. And a log of the calls a save makes,
 // in order. Children forked while either is installed inherit it.
 #include "core/fileio/fileidentity.h"
+#include "core/fileio/savebackup.h"
 #include "core/savefile.h"
 
 #include <QFile>
@@ -143,7 +144,7 @@ private:
             return QStringLiteral("doc");
         if (name.endsWith(QLatin1String(".saving")))
             return QStringLiteral("temporary");
-        if (name.endsWith(QLatin1String(".backup")))
+        if (name.endsWith(QLatin1String(backup::kBackupSuffix)))
             return QStringLiteral("backup");
         return QStringLiteral("other");
     }
