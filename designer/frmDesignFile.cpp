@@ -192,7 +192,7 @@ bool TfrmDesign::saveDocumentTo(const QString& path, bool replaceOthersMark) {
     return true;
 }
 
-std::optional<MsgAnswer> TfrmDesign::askIfTaken(const QString& path, TakeBy by) {
+std::optional<MsgAnswer> TfrmDesign::askWhoHasIt(const QString& path, TakeBy by) {
     const std::optional<qorlith::AuthorLockOwner> other = qorlith::otherAuthor(path, authorLock_);
     if (!other)
         return std::nullopt;
@@ -210,6 +210,12 @@ bool TfrmDesign::mayOpen(const QString& path) {
     return askIfTaken(path, TakeBy::Open).value_or(MsgAnswer::Yes) == MsgAnswer::Yes;
 }
 
+std::optional<MsgAnswer> TfrmDesign::askIfTaken(const QString& path, TakeBy by) {
+    const std::optional<MsgAnswer> answer = askWhoHasIt(path, by);
+    agreedToTake_ = answer == MsgAnswer::Yes ? path : QString();
+    return answer;
+}
+
 bool TfrmDesign::mayOverwrite() {
     const std::optional<FileIdentity> onDisk = identityOnDisk(CurrentDocumentPath);
     if (!fileAsKnown_ || !onDisk || *onDisk == *fileAsKnown_)
@@ -225,7 +231,11 @@ bool TfrmDesign::mayOverwrite() {
 
 void TfrmDesign::adoptDocument(const QString& path, const std::optional<FileIdentity>& identity,
                                bool replaceOthers) {
-    if (!authorLock_.holds(path) && (replaceOthers || !qorlith::otherAuthor(path, authorLock_)))
+    // Another designer's live mark is replaced only when the user agreed to for this very file:
+    // one that appeared while the document was read stays where it is.
+    const bool agreed = replaceOthers && agreedToTake_ == path;
+    agreedToTake_.clear();
+    if (!authorLock_.holds(path) && (agreed || !qorlith::otherAuthor(path, authorLock_)))
         authorLock_.acquire(path); // and the mark of the document before goes
     fileAsKnown_ = identity;
 }

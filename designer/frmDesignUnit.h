@@ -264,6 +264,7 @@ private:
     QObject* dragList_ = nullptr;
     QFrame* dropMark_ = nullptr; // the outline of showDropMark
     qorlith::AuthorLock authorLock_;
+    QString agreedToTake_; // the file whose live mark the user last agreed to take over
     // The document's file as this designer last loaded or saved it; none when unknown.
     std::optional<qorlith::FileIdentity> fileAsKnown_;
 
@@ -278,6 +279,7 @@ private:
     // take it all the same (open it, or replace it by Save As); none when no other designer has.
     enum class TakeBy { Open, Replace };
     std::optional<qorlith::MsgAnswer> askIfTaken(const QString& path, TakeBy by);
+    std::optional<qorlith::MsgAnswer> askWhoHasIt(const QString& path, TakeBy by);
     bool mayOpen(const QString& path);
     // Whether Save may write over the file at CurrentDocumentPath: yes unless it changed since this
     // designer loaded or saved it and the user, asked, says No.

@@ -61,17 +61,42 @@ Content contentOf(int document, const Header& header) {
     return Content::Torn;
 }
 
+// Whether the file open as `fd` may be a backup of the document open as `document`: a plain file
+// of the saving user's or the document owner's (so that no one else can plant one beside a
+// document in a shared folder), still under `name` (not removed or replaced since it was opened).
+bool trusted(int fd, const std::string& name, int document) {
+    struct stat opened {};
+    struct stat named {};
+    struct stat of {};
+    return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::fstat(document, &of) == 0 &&
+           (opened.st_uid == ::geteuid() || opened.st_uid == of.st_uid) &&
+           ::lstat(name.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
 // The backup at `name`, when it is one of the document open as `document`.
 Found inspect(const std::string& name, int document, bool forWriting) {
     Found found;
-    const int fd = ::open(name.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
+    // Not blocking on a FIFO or a device planted under the name; such a file is no backup.
+    const int fd = ::open(name.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC |
+                                            O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return found;
+    if (!trusted(fd, name, document)) {
+        ::close(fd);
+        return found;
+    }
     found.path = name;
     found.fd = fd;
     if (lockedByRunningProcess(fd)) {
         found.state = State::Running;
         return found;
+    }
+    // Locked now: a save that removed this backup before the lock was had may have made another
+    // under the same name, which is not this one's to judge.
+    if (!trusted(fd, name, document)) {
+        ::close(fd);
+        return Found();
     }
     unsigned char bytes[kHeaderSize];
     int error = 0;

@@ -330,6 +330,41 @@ private slots:
         QCOMPARE(QFileInfo::exists(backupPath), left == Left::Running);
         ::close(held);
     }
+
+    // A name beside the document that is not a backup its saver made (a FIFO, which would block
+    // an open; a file of another user's, planted in a shared folder) is no backup: the readers
+    // read the file, settling leaves both alone.
+    void plantedNamesAreNoBackups_data() {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("a FIFO") << true;
+        QTest::newRow("another user's backup") << false;
+    }
+    void plantedNamesAreNoBackups() {
+        QFETCH(bool, fifo);
+        const QList<QList<DocumentItem>> items{{DocumentItem{ikText, "t", 0}}};
+        const QByteArray old = documentFile({"old"}, items, {});
+        const QByteArray fresh = documentFile({"new"}, items, {});
+        const QByteArray torn = fresh.left(fresh.size() - 4);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.qorlix"));
+        QVERIFY(writeAll(path, torn));
+        const QString backupPath = besideBackup(path);
+        const QByteArray name = QFile::encodeName(backupPath);
+        if (fifo) {
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        } else {
+            if (::geteuid() != 0)
+                QSKIP("giving the backup another owner needs root");
+            QVERIFY(interruptSave(path, old, fresh, torn, false, backupPath));
+            QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
+        }
+        const auto read = readDocumentFile(path);
+        QVERIFY(read);
+        QCOMPARE(QByteArray(read->data(), qsizetype(read->size())), torn);
+        QCOMPARE(settleInterruptedSave(path), Settled::Nothing);
+        QCOMPARE(readAll(path), torn);
+        QVERIFY(QFileInfo::exists(backupPath));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSaveInterrupted)
