@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+# A failing test shows its output, so that a log of the run says why.
+export CTEST_OUTPUT_ON_FAILURE=1
 presets=(debug)
 [ "${QORLITH_SANITIZE:-0}" = 1 ] && presets+=(asan)
 for preset in "${presets[@]}"; do
