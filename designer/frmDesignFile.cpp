@@ -87,6 +87,7 @@ void TfrmDesign::openDocument(const std::optional<QString>& chosen) {
                 return;
             break;
         case MsgAnswer::No:
+            journal_.discard(); // the edits are given up
             break;
         default:
             return;
@@ -250,14 +251,17 @@ void TfrmDesign::cmdFileRunClick() {
 }
 
 bool TfrmDesign::FormClose() {
-    if (!IsModified())
+    if (!IsModified()) {
+        journal_.discard(); // nothing unsaved
         return true;
+    }
     switch (qorlith::showMessage(this, kSaveQuestion, QStringLiteral("Выход"), MsgIcon::Question,
                                  MsgButtons::YesNoCancel)) {
     case MsgAnswer::Yes:
         // Closing now would lose the edits that could not be saved.
         return saveDocument();
     case MsgAnswer::No:
+        journal_.discard();
         return true;
     default:
         return false;

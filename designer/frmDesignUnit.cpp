@@ -84,6 +84,7 @@ void TfrmDesign::FormCreate() {
     BaseTitle = QStringLiteral("Qorlith Studio");
     setWindowTitle(BaseTitle);
     cleanTitle_ = BaseTitle;
+    journal_.begin(QString(), Document);
 }
 
 void TfrmDesign::dockToolbars() {

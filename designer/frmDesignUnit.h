@@ -5,6 +5,7 @@
 #include "core/coreUnit.h"
 #include "core/editHistory.h"
 #include "core/fileio/fileidentity.h"
+#include "designer/designjournal.h"
 #include "ui/interaction.h"
 #include "ui/recentdocuments.h"
 
@@ -264,6 +265,7 @@ private:
     QObject* dragList_ = nullptr;
     QFrame* dropMark_ = nullptr; // the outline of showDropMark
     qorlith::AuthorLock authorLock_;
+    DesignJournal journal_; // every step, undo and redo, written as it is made
     // The document's file as this designer last loaded or saved it; none when unknown.
     std::optional<qorlith::FileIdentity> fileAsKnown_;
 
