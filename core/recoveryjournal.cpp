@@ -311,7 +311,7 @@ bool changeOf(const DocumentModel& doc, const JournalStep& step, DocumentChange*
 } // namespace
 
 bool replayJournal(const JournalContents& journal, DocumentModel& doc, EditHistory& history,
-                   EditFocus* focus) {
+                   EditFocus* focus, qsizetype* position) {
     qsizetype done = 0;
     for (const JournalRecord& record : journal.records) {
         if (record.step) {
@@ -338,6 +338,8 @@ bool replayJournal(const JournalContents& journal, DocumentModel& doc, EditHisto
             else if (!at)
                 return false;
     }
+    if (position)
+        *position = done;
     return true;
 }
 

@@ -77,8 +77,9 @@ std::optional<JournalContents> readJournal(int fd);
 // Applies the journal's records to `doc` (its base document), recording each step in `history`
 // so that undo takes them back one by one; `focus` gets where the last record leaves the user.
 // False when a record does not fit the document (the document is then undefined).
+// `position` gets the history's position afterwards (the steps done).
 bool replayJournal(const JournalContents& journal, DocumentModel& doc, EditHistory& history,
-                   EditFocus* focus = nullptr);
+                   EditFocus* focus = nullptr, qsizetype* position = nullptr);
 
 class RecoveryJournal {
 public:

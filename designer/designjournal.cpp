@@ -60,6 +60,18 @@ void DesignJournal::moved(int delta, const DocumentModel& before, const Document
     afterStep();
 }
 
+void DesignJournal::adopt(const QString& path, int fd, const qorlith::JournalContents& contents,
+                          qsizetype steps, qsizetype position) {
+    file_.remove();
+    positions_.clear();
+    for (qsizetype k = 0; k <= steps; ++k)
+        positions_.insert(k, k);
+    at_ = position_ = position;
+    base_ = contents.base;
+    if (!file_.adopt(path, fd, contents))
+        fail();
+}
+
 void DesignJournal::discard() {
     file_.remove();
     base_.reset();

@@ -22,6 +22,10 @@ public:
                   qorlith::EditFocus focusBefore, qorlith::EditFocus focusAfter);
     // The history moved by `delta` steps (-1 undo, +1 redo), from `before` to `after`.
     void moved(int delta, const DocumentModel& before, const DocumentModel& after);
+    // Goes on with the journal at `path`, open and locked as `fd`, read back as `contents` and
+    // replayed into a history of `steps` steps at `position`.
+    void adopt(const QString& path, int fd, const qorlith::JournalContents& contents,
+               qsizetype steps, qsizetype position);
     // Removes the journal; nothing more is journalled until the next begin().
     void discard();
     const QString& path() const { return file_.path(); }

@@ -228,6 +228,7 @@ protected:
 
 private:
     friend class EditStep;
+    friend class DesignRecovery;
     // A slot that runs `handler` with its errors reported next to it, not unwound through Qt.
     std::function<void()> reported(void (TfrmDesign::*handler)());
     // The open command, from the prompt on; `chosen` stands for the open dialog when given.
