@@ -5,6 +5,11 @@
 #include "tests/designer/designertest.h"
 
 #include <QAction>
+#include <QProcess>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qorlith;
 using namespace qorlith::test;
@@ -21,6 +26,21 @@ QString question(const QString& name) {
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*") + QLatin1String(kJournalSuffix)},
                                   QDir::Files);
+}
+
+// Whether process `pid` holds a lock on the file at `path` (/proc/locks names its inode).
+bool lockedBy(qint64 pid, const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inode = ":" + QByteArray::number(quint64(info.st_ino)) + " ";
+    for (const QByteArray& line : locks.readAll().split('\n'))
+        if (line.contains(" " + QByteArray::number(pid) + " ") && line.contains(inode))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -157,6 +177,66 @@ private slots:
         QCOMPARE(filesIn(recoveryFolder() + QStringLiteral("/failed")),
                  QStringList{QFileInfo(left).fileName()});
         QVERIFY(listedSections().isEmpty());
+    }
+
+    // A designer process making edits is killed (SIGKILL) right after them; the next designer asks
+    // about its journal and replays the edits, undo taking them back.
+    void afterSigkill() {
+        const pid_t child = fork();
+        if (child == 0) {
+            StartDesigner({docPath});
+            ui->answerInput(QStringLiteral("Новый"));
+            frmDesign->cmdSplashAddClick();
+            frmDesign->selectSection(0);
+            ui->answerInput(QStringLiteral("Первый"));
+            frmDesign->lstArticles1DblClick();
+            ::kill(::getpid(), SIGKILL);
+            _exit(1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(filesIn(recoveryFolder()).size(), 1);
+        ui->answerMessage(MsgAnswer::Yes);
+        StartDesigner({});
+        QCOMPARE(boxes(*ui), QStringList{question(QStringLiteral("doc.qorlix"))});
+        QCOMPARE(listedSections(), (QStringList{QStringLiteral("Первый"), "B", "Новый"}));
+        frmDesign->mnuEditUndo->trigger();
+        QCOMPARE(listedSections(), (QStringList{"A", "B", QStringLiteral("Новый")}));
+        frmDesign->mnuEditUndo->trigger();
+        QCOMPARE(listedSections(), (QStringList{"A", "B"}));
+    }
+
+    // The real designer recovering a journal holds it; killed (SIGKILL), it leaves the journal to
+    // the next designer, which asks about it and replays it.
+    void realDesignerKilled() {
+        const QString program =
+            QDir(qEnvironmentVariable("QORLITH_BIN_DIR")).filePath(QStringLiteral("qorlithStudio"));
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("the designer program is not built beside the tests");
+        const QString left = leaveJournal(docPath);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* folder :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            env.insert(QString::fromLatin1(folder), box.path(QStringLiteral("home")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QORLITH_NO_RECENT"), QStringLiteral("1"));
+        QVERIFY(QDir().mkpath(box.path(QStringLiteral("home"))));
+        QProcess designer;
+        designer.setProcessEnvironment(env);
+        designer.start(program, {QStringLiteral("--recover"), left});
+        QVERIFY(designer.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(lockedBy(designer.processId(), left), 20000);
+        StartDesigner({}); // not asked: the journal is held
+        QVERIFY(boxes(*ui).isEmpty());
+        closeDesigner();
+        ::kill(pid_t(designer.processId()), SIGKILL);
+        QVERIFY(designer.waitForFinished(10000));
+        ui->answerMessage(MsgAnswer::Yes);
+        StartDesigner({});
+        QCOMPARE(boxes(*ui), QStringList{question(QStringLiteral("doc.qorlix"))});
+        QCOMPARE(listedSections(), (QStringList{"A", "B", "C", "D"}));
     }
 
     // The other designer's start: the journal named is recovered without a question.
