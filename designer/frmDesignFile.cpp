@@ -87,6 +87,7 @@ void TfrmDesign::openDocument(const std::optional<QString>& chosen) {
                 return;
             break;
         case MsgAnswer::No:
+            journal_.discard(); // the edits are given up
             break;
         default:
             return;
@@ -192,7 +193,8 @@ bool TfrmDesign::saveDocumentTo(const QString& path, bool replaceOthersMark) {
     return true;
 }
 
-std::optional<MsgAnswer> TfrmDesign::askWhoHasIt(const QString& path, TakeBy by) {
+std::optional<MsgAnswer> TfrmDesign::askIfTaken(const QString& path, TakeBy by) {
+    agreedToTake_.clear();
     const std::optional<qorlith::AuthorLockOwner> other = qorlith::otherAuthor(path, authorLock_);
     if (!other)
         return std::nullopt;
@@ -202,18 +204,15 @@ std::optional<MsgAnswer> TfrmDesign::askWhoHasIt(const QString& path, TakeBy by)
                  other->time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
                  by == TakeBy::Open ? QStringLiteral("Открыть его всё равно?")
                                     : QStringLiteral("Заменить его всё равно?"));
-    return qorlith::showMessage(this, text, QStringLiteral("Документ открыт"), MsgIcon::Question,
-                                MsgButtons::YesNo);
+    const MsgAnswer answer = qorlith::showMessage(this, text, QStringLiteral("Документ открыт"),
+                                                  MsgIcon::Question, MsgButtons::YesNo);
+    if (answer == MsgAnswer::Yes)
+        agreedToTake_ = path;
+    return answer;
 }
 
 bool TfrmDesign::mayOpen(const QString& path) {
     return askIfTaken(path, TakeBy::Open).value_or(MsgAnswer::Yes) == MsgAnswer::Yes;
-}
-
-std::optional<MsgAnswer> TfrmDesign::askIfTaken(const QString& path, TakeBy by) {
-    const std::optional<MsgAnswer> answer = askWhoHasIt(path, by);
-    agreedToTake_ = answer == MsgAnswer::Yes ? path : QString();
-    return answer;
 }
 
 bool TfrmDesign::mayOverwrite() {
@@ -260,14 +259,17 @@ void TfrmDesign::cmdFileRunClick() {
 }
 
 bool TfrmDesign::FormClose() {
-    if (!IsModified())
+    if (!IsModified()) {
+        journal_.discard(); // nothing unsaved
         return true;
+    }
     switch (qorlith::showMessage(this, kSaveQuestion, QStringLiteral("Выход"), MsgIcon::Question,
                                  MsgButtons::YesNoCancel)) {
     case MsgAnswer::Yes:
         // Closing now would lose the edits that could not be saved.
         return saveDocument();
     case MsgAnswer::No:
+        journal_.discard();
         return true;
     default:
         return false;

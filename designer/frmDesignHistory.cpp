@@ -20,9 +20,13 @@ EditStep::~EditStep() {
     if (--window_.editDepth_ > 0)
         return;
     try {
-        if (window_.History.record(before_, Document, focus_, window_.editFocus()))
+        const EditFocus focusAfter = window_.editFocus();
+        if (window_.History.record(before_, Document, focus_, focusAfter)) {
+            window_.journal_.recorded(before_, Document, focus_, focusAfter);
             window_.updateEditActions();
+        }
     } catch (...) {
+        window_.journal_.discard();
         // Out of memory: a history that misses a step must not take anything back.
         window_.History.loseSteps();
         window_.updateEditActions();
@@ -60,13 +64,19 @@ EditFocus TfrmDesign::editFocus() const {
 }
 
 void TfrmDesign::mnuEditUndoClick() {
-    if (const std::optional<EditFocus> focus = History.undo(Document))
+    const DocumentModel before = Document;
+    if (const std::optional<EditFocus> focus = History.undo(Document)) {
+        journal_.moved(-1, before, Document);
         showRestored(*focus);
+    }
 }
 
 void TfrmDesign::mnuEditRedoClick() {
-    if (const std::optional<EditFocus> focus = History.redo(Document))
+    const DocumentModel before = Document;
+    if (const std::optional<EditFocus> focus = History.redo(Document)) {
+        journal_.moved(+1, before, Document);
         showRestored(*focus);
+    }
 }
 
 void TfrmDesign::showRestored(EditFocus focus) {
@@ -95,6 +105,7 @@ void TfrmDesign::documentLoaded() {
 }
 
 void TfrmDesign::documentSaved() {
+    journal_.begin(CurrentDocumentPath, Document);
     History.markClean();
     cleanTitle_ = windowTitle();
     updateEditActions();

@@ -2,6 +2,7 @@
 // designer's start-up. Its controls are built in frmDesignControls.cpp.
 #include "designer/frmDesignUnit.h"
 
+#include "designer/designrecovery.h"
 #include "designer/dialogs/frmTextDialogUnit.h"
 #include "ui/app.h"
 #include "ui/doctext.h"
@@ -84,6 +85,7 @@ void TfrmDesign::FormCreate() {
     BaseTitle = QStringLiteral("Qorlith Studio");
     setWindowTitle(BaseTitle);
     cleanTitle_ = BaseTitle;
+    journal_.begin(QString(), Document);
 }
 
 void TfrmDesign::dockToolbars() {
@@ -292,7 +294,10 @@ void ReleasePictureSlotIfUnreferenced(qint32 slot) {
 void StartDesigner(const QStringList& arguments) {
     frmDesign = new TfrmDesign();
     frmTextDialog = new TfrmTextDialog(frmDesign);
-    if (!arguments.isEmpty() && !arguments.constFirst().isEmpty())
+    if (arguments.size() == 2 && arguments[0] == QLatin1String(kRecoverOption))
+        DesignRecovery::recover(*frmDesign, arguments[1]);
+    else if (!DesignRecovery::askAtStart(*frmDesign) && !arguments.isEmpty() &&
+             !arguments.constFirst().isEmpty())
         frmDesign->openAtStart(arguments.constFirst());
     frmDesign->show();
 }

@@ -5,6 +5,7 @@
 #include "core/coreUnit.h"
 #include "core/editHistory.h"
 #include "core/fileio/fileidentity.h"
+#include "designer/designjournal.h"
 #include "ui/interaction.h"
 #include "ui/recentdocuments.h"
 
@@ -227,6 +228,7 @@ protected:
 
 private:
     friend class EditStep;
+    friend class DesignRecovery;
     // A slot that runs `handler` with its errors reported next to it, not unwound through Qt.
     std::function<void()> reported(void (TfrmDesign::*handler)());
     // The open command, from the prompt on; `chosen` stands for the open dialog when given.
@@ -264,9 +266,9 @@ private:
     QObject* dragList_ = nullptr;
     QFrame* dropMark_ = nullptr; // the outline of showDropMark
     qorlith::AuthorLock authorLock_;
-    QString agreedToTake_; // the file whose live mark the user last agreed to take over
-    // The document's file as this designer last loaded or saved it; none when unknown.
-    std::optional<qorlith::FileIdentity> fileAsKnown_;
+    QString agreedToTake_;  // the file whose live mark the user last agreed to take over
+    DesignJournal journal_; // every step, undo and redo, written as it is made
+    std::optional<qorlith::FileIdentity> fileAsKnown_; // as last loaded or saved; none: unknown
 
     // Save and Save As; true when the document was written.
     bool saveDocument();
@@ -279,7 +281,6 @@ private:
     // take it all the same (open it, or replace it by Save As); none when no other designer has.
     enum class TakeBy { Open, Replace };
     std::optional<qorlith::MsgAnswer> askIfTaken(const QString& path, TakeBy by);
-    std::optional<qorlith::MsgAnswer> askWhoHasIt(const QString& path, TakeBy by);
     bool mayOpen(const QString& path);
     // Whether Save may write over the file at CurrentDocumentPath: yes unless it changed since this
     // designer loaded or saved it and the user, asked, says No.
