@@ -3,6 +3,7 @@
 // bytes are held once, the base's identity tells a changed document, and only the journals of
 // designers that no longer run are found.
 #include "core/recoveryjournal.h"
+#include "tests/support/journalfile.h"
 #include "tests/support/jpegfixtures.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using namespace qorlith;
+using qorlith::test::readJournalFile;
 
 namespace {
 
@@ -82,15 +84,6 @@ bool sameDocument(const DocumentModel& a, const DocumentModel& b) {
     return true;
 }
 
-std::optional<JournalContents> readBack(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<JournalContents> contents = readJournal(fd);
-    ::close(fd);
-    return contents;
-}
-
 } // namespace
 
 class TestRecoveryJournal : public QObject {
@@ -122,7 +115,7 @@ private slots:
         QVERIFY(session.journal.start(*journalBase(QString(), session.doc)));
         for (Op op : ops)
             QVERIFY(session.run(op));
-        const std::optional<JournalContents> read = readBack(session.journal.path());
+        const std::optional<JournalContents> read = readJournalFile(session.journal.path());
         QVERIFY(read);
         QVERIFY(!read->torn);
         QCOMPARE(read->base, JournalBase());
@@ -181,7 +174,7 @@ private slots:
         RecoveryJournal adopted;
         QVERIFY(adopted.adopt(session.journal.path(), fd, *read));
         QVERIFY(adopted.appendPosition(0));
-        read = readBack(session.journal.path());
+        read = readJournalFile(session.journal.path());
         QVERIFY(read && !read->torn);
         QCOMPARE(read->records.size(), std::size_t(2));
         adopted.remove();

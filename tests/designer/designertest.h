@@ -110,9 +110,14 @@ inline QStringList messageTexts(const ScriptedInteraction& script) {
 class DesignerSandbox {
 public:
     DesignerSandbox() {
-        QDir(dir.path()).mkpath(QStringLiteral("Data"));
         setDataFolderForTesting(dir.filePath(QStringLiteral("Data")));
-        writeAll(templatePath(), makeJpeg(8, 8));
+        reset();
+    }
+    // Empties the folder but for a fresh Data/template.jpg; false when it could not be made.
+    bool reset() const {
+        QDir(dir.path()).removeRecursively();
+        return QDir().mkpath(dir.filePath(QStringLiteral("Data"))) &&
+               writeAll(templatePath(), makeJpeg(8, 8));
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;

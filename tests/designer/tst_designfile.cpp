@@ -72,11 +72,7 @@ class TestDesignFile : public QObject {
     }
 
 private slots:
-    void init() {
-        QDir(box.path(QString())).removeRecursively();
-        QDir().mkpath(box.path(QStringLiteral("Data")));
-        QVERIFY(writeAll(templatePath(), makeJpeg(8, 8)));
-    }
+    void init() { QVERIFY(box.reset()); }
     void cleanup() { closeDesigner(); }
 
     void saveAsAppendsExtension_data() {

@@ -3,24 +3,14 @@
 // Preview changes nothing, and No in "Выход" or in Open's save question removes the journal.
 #include "core/recoveryjournal.h"
 #include "tests/designer/designertest.h"
+#include "tests/support/journalfile.h"
 
 #include <QAction>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace qorlith;
 using namespace qorlith::test;
 
 namespace {
-
-std::optional<JournalContents> readBack(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<JournalContents> contents = readJournal(fd);
-    ::close(fd);
-    return contents;
-}
 
 // The journal's files in the recovery folder.
 QStringList journalFiles() {
@@ -62,7 +52,7 @@ class TestDesignJournal : public QObject {
         if (files.size() != 1)
             return false;
         const std::optional<JournalContents> read =
-            readBack(recoveryFolder() + QLatin1Char('/') + files[0]);
+            readJournalFile(recoveryFolder() + QLatin1Char('/') + files[0]);
         if (!read)
             return false;
         const DocumentModel now = Document;

@@ -104,11 +104,7 @@ class TestDesignLock : public QObject {
     }
 
 private slots:
-    void init() {
-        QDir(box.path(QString())).removeRecursively();
-        QDir().mkpath(box.path(QStringLiteral("Data")));
-        QVERIFY(writeAll(templatePath(), makeJpeg(8, 8)));
-    }
+    void init() { QVERIFY(box.reset()); }
     void cleanup() {
         second_.reset();
         closeDesigner();

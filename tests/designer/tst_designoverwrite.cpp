@@ -76,11 +76,7 @@ class TestDesignOverwrite : public QObject {
     }
 
 private slots:
-    void init() {
-        QDir(box.path(QString())).removeRecursively();
-        QDir().mkpath(box.path(QStringLiteral("Data")));
-        QVERIFY(writeAll(templatePath(), makeJpeg(8, 8)));
-    }
+    void init() { QVERIFY(box.reset()); }
     void cleanup() { closeDesigner(); }
 
     // Save asks about any change of the file's identity; No leaves the file and the title, Yes

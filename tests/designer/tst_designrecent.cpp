@@ -88,9 +88,7 @@ class TestDesignRecent : public QObject {
 private slots:
     void init() {
         sandbox->reset();
-        QDir(box.path(QString())).removeRecursively();
-        QDir().mkpath(box.path(QStringLiteral("Data")));
-        QVERIFY(writeAll(templatePath(), makeJpeg(8, 8)));
+        QVERIFY(box.reset());
     }
     void cleanup() { closeDesigner(); }
 
