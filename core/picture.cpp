@@ -70,4 +70,12 @@ void Picture::saveToFile(const QString& path) const {
         throw CoreError(QStringLiteral("Не удаётся создать файл \"%1\". %2").arg(path, why));
 }
 
+int turnedOrientation(int orientation, bool) {
+    return orientation;
+}
+
+QByteArray jpegWithOrientation(QByteArrayView, int) {
+    return {};
+}
+
 } // namespace qorlith

@@ -8,7 +8,8 @@ set -euo pipefail
 required=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format clang-tidy
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-gtk-platformtheme
-    libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
+    libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libheif-dev qt6-image-formats-plugins
+    libenchant-2-dev hunspell-ru hunspell-en-us
     libcairo2-dev libpango1.0-dev libglib2.0-dev libqpdf-dev poppler-utils qpdf ghostscript
     fonts-liberation
     xvfb xauth x11-utils imagemagick

@@ -1,0 +1,61 @@
+#pragma once
+// Spelling through enchant: Cyrillic words checked against ru_RU, Latin ones against en_US (both
+// hunspell), suggestions reordered for the mistakes authors make most, and the words the author
+// chose to skip or add, shared by every thread of the program.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace qorlith::spell {
+
+enum class Language { Russian, English };
+
+// A word's place in a text, in UTF-16 code units.
+struct WordRange {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const WordRange&) const = default;
+};
+
+// The words spelling looks at in `text`: runs of letters joined by "-", "'" or "’", without the
+// tokens it leaves alone (holding ".", "_", "/", "@" or digits; all-capital words of up to five
+// letters). "&" marks count as part of the word they stand in.
+QList<WordRange> checkedWords(QStringView text);
+
+// One thread's dictionaries, with their own broker; verdicts cached per word.
+class SpellChecker {
+public:
+    // The checker of the calling thread, made at its first use.
+    static SpellChecker& forThisThread();
+
+    bool hasLanguage(Language language) const;
+    // Whether a word as checkedWords gives it (its "&" marks still in it) is spelt right; words of
+    // a language whose dictionary is missing count as right. Mixed scripts are wrong.
+    bool isCorrect(QStringView word);
+    // The words of `text` spelt wrong.
+    QList<WordRange> misspelt(QStringView text);
+    // The dictionary's suggestions, reordered (same length and one letter apart first, the
+    // commonly confused vowels first among those), without those holding a space or letters
+    // Windows-1251 cannot store.
+    QStringList suggestions(QStringView word);
+
+    SpellChecker(const SpellChecker&) = delete;
+    SpellChecker& operator=(const SpellChecker&) = delete;
+    ~SpellChecker();
+
+private:
+    SpellChecker();
+    struct State;
+    State* state_;
+};
+
+// "Пропустить все": the word counts as right in this process, on every thread.
+void ignoreAll(const QString& word);
+// "Добавить в словарь": the word goes into enchant's personal list of its language and counts as
+// right from now on, on every thread.
+void addToDictionary(const QString& word);
+// Loads the user-interface thread's dictionaries on a worker, so the first check does not wait.
+void preloadDictionaries();
+
+} // namespace qorlith::spell
