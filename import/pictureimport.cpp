@@ -1,11 +1,20 @@
 #include "import/pictureimport.h"
 
+#include "core/picture.h"
+
 #include <QFile>
 
 namespace qorlith {
 
 ImportedPicture importPicture(const QByteArray& fileBytes) {
     ImportedPicture result;
+    JpegFacts facts;
+    if (readJpegFacts(fileBytes, facts)) {
+        result.jpeg = fileBytes;
+        result.sourceFormat = QStringLiteral("JPEG");
+        result.size = uprightSize(QSize(facts.width, facts.height), facts.orientation);
+        return result;
+    }
     result.failure = fileBytes.isEmpty() ? ImportFailure::NotPicture : ImportFailure::Unsupported;
     return result;
 }
