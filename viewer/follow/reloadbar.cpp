@@ -44,7 +44,7 @@ ReloadBar::ReloadBar(QWidget* parent) : QFrame(parent) {
     cmdRetry = new QPushButton(QStringLiteral("Повторить"), this);
     cmdRetry->setAccessibleDescription(text);
     cmdRetry->setToolTip(QStringLiteral("Прочитать документ снова"));
-    layout->addWidget(lblIcon, 0, Qt::AlignTop);
+    layout->addWidget(lblIcon, 0, Qt::AlignVCenter);
     layout->addWidget(lblText, 1);
     layout->addWidget(cmdRetry, 0, Qt::AlignVCenter);
     connect(cmdRetry, &QPushButton::clicked, this, &ReloadBar::retryClicked);
