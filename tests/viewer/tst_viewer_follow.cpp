@@ -231,6 +231,38 @@ private slots:
         QVERIFY(ui.errors.isEmpty());
     }
 
+    // After File > Open the document shown is followed: another one read, the first file no
+    // longer; one that cannot be opened, the first file still.
+    void followsTheDocumentShown_data() {
+        QTest::addColumn<bool>("secondOpens");
+        QTest::newRow("another document opened") << true;
+        QTest::newRow("an open that fails") << false;
+    }
+    void followsTheDocumentShown() {
+        QFETCH(bool, secondOpens);
+        const QString first =
+            folder.writeDocument(QStringLiteral("first.qorlix"), sectionsNamed({"First"}));
+        const QString second = secondOpens ? folder.writeDocument(QStringLiteral("second.qorlix"),
+                                                                  sectionsNamed({"Second"}))
+                                           : folder.path(QStringLiteral("missing.qorlix"));
+        main = StartViewer({first});
+        ScriptedInteraction ui;
+        if (!secondOpens)
+            ui.answerMessage(MsgAnswer::Ok); // "Не удалось открыть файл"
+        main->openDocumentFile(second);
+        QCOMPARE(main->follower->path(), secondOpens ? second : first);
+        folder.writeDocument(QStringLiteral("first.qorlix"), sectionsNamed({"First again"}));
+        if (secondOpens) {
+            QTest::qWait(8 * quick.settings.quietMs);
+            QCOMPARE(SectionTitles, QList<QByteArray>{"Second"});
+            folder.writeDocument(QStringLiteral("second.qorlix"), sectionsNamed({"Second again"}));
+            QTRY_COMPARE(SectionTitles, QList<QByteArray>{"Second again"});
+        } else {
+            QTRY_COMPARE(SectionTitles, QList<QByteArray>{"First again"});
+        }
+        QCOMPARE(ui.calls.size(), secondOpens ? 0 : 1);
+    }
+
     // A screen reader hears the bar's text and its button by name.
     void barIsAccessible() {
         main =
