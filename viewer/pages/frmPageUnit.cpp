@@ -20,7 +20,7 @@ constexpr int kGap = 5;
 
 const QList<DocumentItem>& itemsOf(int s) {
     static const QList<DocumentItem> none;
-    return s >= 0 && s < SectionItems.size() ? SectionItems[s] : none;
+    return s >= 0 && s < SectionItems.size() ? SectionItems.at(s) : none;
 }
 
 // The fonts a label of each kind ends with, from the page's font.
@@ -37,17 +37,17 @@ QFont kindFont(int kind) {
 }
 
 // The size a picture caption's label takes at its making, as each step measures it again: a
-// new label with no caption one blank wide, the caption wrapped within that width and widened to
-// its longest word, the font changed, then the room for the focus mark and its padding added.
-QSize pictureCaptionSize(const QString& caption) {
-    const QFont page = qorlith::pageFont();
-    const QFont arial = kindFont(ikPicture);
-    QSize s = TextLabel::textBounds(QString(), page, false, 100);
-    s = TextLabel::textBounds(QString(), page, true, s.width());
-    s = TextLabel::textBounds(caption, page, true, s.width());
-    s = TextLabel::textBounds(caption, arial, true, s.width());
-    s = TextLabel::textBounds(caption, arial, true, s.width());
-    s = TextLabel::textBounds(caption, arial, true, s.width());
+// new label with no caption one blank wide (`blank`), the caption wrapped within that width and
+// widened to its longest word, the font changed (`arial`), then the room for the focus mark and
+// its padding added. A step given the width the one before was given measures the same.
+QSize pictureCaptionSize(const QString& caption, const QFont& page, const QFont& arial,
+                         QSize blank) {
+    QSize before = TextLabel::textBounds(caption, page, true, blank.width());
+    QSize s = TextLabel::textBounds(caption, arial, true, before.width());
+    for (int step = 0; step < 2 && s.width() != before.width(); ++step) {
+        before = s;
+        s = TextLabel::textBounds(caption, arial, true, s.width());
+    }
     const int room = qorlith::kFocusMarkWidth + 1;
     return s.grownBy(QMargins(room, room, room, room));
 }
@@ -78,15 +78,23 @@ void TfrmPage::Build() {
 
 void TfrmPage::measureRows() {
     rows_.clear();
+    measuredAt_ = -1;
     const QList<DocumentItem>& items = itemsOf(SectionIndex);
     for (qsizetype j = 0; j < items.size(); ++j) {
         const DocumentItem& item = items[j];
         if (item.kind != ikHeader && item.kind != ikText && item.kind != ikPicture)
             continue;
-        const QSize size =
-            item.kind == ikPicture ? pictureCaptionSize(qorlith::docToUi(item.caption)) : QSize();
-        rows_.push_back({int(j), item.kind, 0, size});
+        rows_.push_back({int(j), item.kind, 0, QSize()});
     }
+    qorlith::inParts(rows_.size(), [this](std::size_t begin, std::size_t end) {
+        const QFont page = qorlith::pageFont();
+        const QFont arial = kindFont(ikPicture);
+        const QSize blank = TextLabel::textBounds(
+            QString(), page, true, TextLabel::textBounds(QString(), page, false, 100).width());
+        for (std::size_t i = begin; i < end; ++i)
+            if (rows_[i].kind == ikPicture)
+                rows_[i].size = pictureCaptionSize(captionOf(int(i)), page, arial, blank);
+    });
 }
 
 QString TfrmPage::captionOf(int i) const {
@@ -108,21 +116,45 @@ void TfrmPage::Rebuild(int s) {
 
 // Each label starts 5 pixels below the one before, the first at the content's top; a header or
 // text spans the client width less the margins, its height measured at that width.
-void TfrmPage::stackRows() {
-    const int width = client()->viewport()->width() - 2 * kMargin;
-    const QFont fonts[] = {kindFont(ikHeader), kindFont(ikText)};
+void TfrmPage::stackRows(int width) {
+    if (width != measuredAt_)
+        qorlith::inParts(rows_.size(), [this, width](std::size_t begin, std::size_t end) {
+            const QFont fonts[] = {kindFont(ikHeader), kindFont(ikText)};
+            for (std::size_t i = begin; i < end; ++i)
+                if (ItemRow& row = rows_[i]; row.kind != ikPicture)
+                    row.size = {width, TextLabel::textBounds(captionOf(int(i)),
+                                                             fonts[row.kind == ikHeader ? 0 : 1],
+                                                             true, width)
+                                           .height()};
+        });
+    measuredAt_ = width;
     int y = -kGap;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        ItemRow& row = rows_[i];
-        if (row.kind != ikPicture)
-            row.size = {width,
-                        TextLabel::textBounds(captionOf(int(i)),
-                                              fonts[row.kind == ikHeader ? 0 : 1], true, width)
-                            .height()};
+    for (ItemRow& row : rows_) {
         y += kGap;
         row.top = y;
         y += row.size.height();
     }
+}
+
+int TfrmPage::comingClientWidth() const {
+    const int cw = client()->viewport()->width();
+    QScrollBar* bar = client()->verticalScrollBar();
+    if (bar->isVisible() || client()->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
+        return cw;
+    // Measured at the present width only until they pass the view's bottom.
+    const QFont fonts[] = {kindFont(ikHeader), kindFont(ikText)};
+    const int view = client()->viewport()->height();
+    int y = -kGap;
+    for (std::size_t i = 0; i < rows_.size() && y <= view; ++i) {
+        const ItemRow& row = rows_[i];
+        y += kGap +
+             (row.kind == ikPicture
+                  ? row.size.height()
+                  : TextLabel::textBounds(captionOf(int(i)), fonts[row.kind == ikHeader ? 0 : 1],
+                                          true, cw - 2 * kMargin)
+                        .height());
+    }
+    return y > view ? cw - bar->sizeHint().width() : cw;
 }
 
 QRect TfrmPage::rowRect(int i) const {
@@ -138,7 +170,9 @@ void TfrmPage::FormResize() {
         client()->updateRange();
         return;
     }
-    stackRows();
+    // Measured at the width the rows will have once the scroll bar they need is shown; the
+    // resize the bar brings measures again only when that width was not foreseen.
+    stackRows(comingClientWidth() - 2 * kMargin);
     for (const auto& [i, label] : made_)
         placeLabel(label, i);
     const ItemRow& last = rows_.back();

@@ -44,8 +44,12 @@ private:
     };
     // The rows of the section's items with a label, their picture captions measured.
     void measureRows();
-    // Re-measures headers and texts at the client width and stacks every row.
-    void stackRows();
+    // Re-measures headers and texts at `width` between the margins, unless they are measured at
+    // it, and stacks every row.
+    void stackRows(int width);
+    // The client width the rows will have: less the vertical scroll bar's when it is not shown
+    // yet and they will not fit in the view.
+    int comingClientWidth() const;
     void syncRows();
     qorlith::TextLabel* makeLabel(int i);
     void placeLabel(qorlith::TextLabel* label, int i) const;
@@ -58,6 +62,7 @@ private:
     bool rowTakesFocus(int i) const override;
 
     std::vector<ItemRow> rows_;
+    int measuredAt_ = -1;                     // the width headers and texts are measured at
     std::map<int, qorlith::TextLabel*> made_; // by row
     qorlith::RowMark mark_;                   // by row
     qorlith::KeptRows kept_;

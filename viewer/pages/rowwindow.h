@@ -5,6 +5,9 @@
 #include <QList>
 #include <QRect>
 
+#include <cstddef>
+#include <functional>
+
 namespace qorlith {
 
 class ScrollClient;
@@ -37,5 +40,10 @@ public:
 private:
     QList<int> rows_;
 };
+
+// Runs `work(begin, end)` over [0, count) in at most min(cores, 8) parts, each on a thread of
+// its own, and returns when all are done; a small count runs on the caller's thread. `work`
+// measures text: each part makes its own fonts.
+void inParts(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work);
 
 } // namespace qorlith

@@ -183,9 +183,12 @@ QString TextLabel::breakLines(const QString& text, const QFont& font, bool wordW
         }
         const QStringList words = paragraph.split(QLatin1Char(' '));
         QString line = words.first();
+        const qsizetype firstLine = lines.size();
         for (qsizetype i = 1; i < words.size(); ++i) {
             const QString candidate = line + QLatin1Char(' ') + words[i];
-            if (lineWidth(fm, candidate) <= width) {
+            // The whole paragraph, measured above, does not fit.
+            const bool whole = i == words.size() - 1 && lines.size() == firstLine;
+            if (!whole && lineWidth(fm, candidate) <= width) {
                 line = candidate;
             } else {
                 lines.append(line);
@@ -208,6 +211,14 @@ void TextLabel::adjustBounds() {
 }
 
 QSize TextLabel::textBounds(const QString& text, const QFont& font, bool wordWrap, int width) {
+    // A text of one line that fits, or is not wrapped, is measured once.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) &&
+        !withoutMnemonics(text).isEmpty()) {
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs;
+        const QSize line = QFontMetrics(font).boundingRect(QRect(0, 0, 1, 0), flags, text).size();
+        if (!wordWrap || !text.contains(QLatin1Char(' ')) || line.width() <= width)
+            return line;
+    }
     return boundsOfLines(breakLines(text, font, wordWrap, width), font);
 }
 
