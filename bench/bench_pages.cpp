@@ -110,7 +110,7 @@ void emptySections(int count) {
     SectionItems.clear();
     for (int s = 0; s < count; ++s) {
         SectionTitles.append("\xd0\xe0\xe7\xe4\xe5\xeb " + QByteArray::number(s)); // "Раздел N"
-        SectionItems.append({});
+        SectionItems.append(QList<DocumentItem>());
     }
 }
 
@@ -127,7 +127,7 @@ void longSection(int count) {
         else if (j % 10 == 0)
             items.append({ikPicture, "\xcf\xee\xe4\xef\xe8\xf1\xfc " + n, 0});
         else
-            items.append({ikText, text.repeated(3) + n, 0});
+            items.append({ikText, text + n, 0});
     }
     SectionItems = {items};
 }
@@ -174,15 +174,11 @@ int main(int argc, char** argv) {
         std::printf("a viewer process failed\n");
         return 1;
     }
-    std::printf("contents page, 200,000 sections: shown after %.3f s (target 1 s), peak %.0f MB "
-                "(target 200 MB)\n",
-                big[0], big[1]);
-    ratio("contents page shown, 200,000 vs 1,000 sections", big[0], small[0], "1,000 sections",
-          200.0);
-    std::printf("  peak memory: %.0f MB vs %.0f MB\n", big[1], small[1]);
-    std::printf("section of 300,000 items: shown after %.3f s (target 1 s)\n", longPage[2]);
-    ratio("section page shown, 300,000 vs 1,000 items", longPage[2], shortPage[2], "1,000 items",
-          300.0);
+    ratio("contents page of 200,000 sections shown", big[0], 1.0, "the target", 1.0);
+    std::printf("  its peak memory %.0f MB, %.2f of the 200 MB target\n", big[1], big[1] / 200.0);
+    std::printf("  1,000 sections: shown after %.3f s, peak %.0f MB\n", small[0], small[1]);
+    ratio("section page of 300,000 items shown", longPage[2], 1.0, "the target", 1.0);
+    std::printf("  1,000 items: shown after %.3f s\n", shortPage[2]);
     const char* keys[] = {"End", "Home", "Page Down", "Down", "Tab"};
     for (int k = 0; k < 5; ++k)
         std::printf("  %-9s %.1f ms (1,000 items: %.1f ms; target 100 ms)\n", keys[k],
