@@ -333,6 +333,40 @@ private slots:
         QCOMPARE(labelsOf(page).last()->markLength(), 0);
     }
 
+    // The wheel turned over a row, which leaves it to the page, scrolls the page; the row it was
+    // turned over is dropped once it has left the view, and the rows made lie where the layout
+    // puts them.
+    void wheelOverRows_data() {
+        QTest::addColumn<bool>("contents");
+        QTest::newRow("contents rows") << true;
+        QTest::newRow("section labels") << false;
+    }
+    void wheelOverRows() {
+        QFETCH(bool, contents);
+        show(contents ? manySections() : longSection());
+        PageWindow* page = contents ? static_cast<PageWindow*>(frmArticles) : openLong();
+        QWidget* view = page->client()->viewport();
+        const QPoint at(view->width() / 2, 20);
+        QPointer<TextLabel> first = qobject_cast<TextLabel*>(view->childAt(at));
+        QVERIFY(first);
+        for (int notch = 0; notch < 60; ++notch) {
+            // Where the toolkit takes it after the row, which leaves the wheel to the page.
+            QWheelEvent wheel(QPointF(at), view->mapToGlobal(QPointF(at)), {}, {0, -120},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            if (QWidget* under = view->childAt(at))
+                QApplication::sendEvent(under, &wheel);
+            sendWheel(view, QPointF(at), -120);
+            settle();
+        }
+        QVERIFY2(bar(page)->value() > view->height(),
+                 qPrintable(QString::number(bar(page)->value())));
+        QVERIFY(first.isNull());
+        if (contents)
+            verifyContentsRows();
+        else
+            verifySectionRows(static_cast<TfrmPage*>(page));
+    }
+
     // Assistive technology reaches every row, made or not, in its place.
     void accessibleRows_data() {
         QTest::addColumn<bool>("contents");
