@@ -2,12 +2,11 @@
 // with the real viewer's start (StartViewer with the document's path, recent documents in a
 // temporary folder), which ends once the page is painted:
 //   the contents page of 200,000 empty sections: from the start to its first paint, and the peak
-//     memory of the process                vs the same for 1,000 such sections;
+//     memory of the process, as ratios to the targets (1 s, 200 MB);
 //   a section page of 300,000 items (headers, texts and picture captions): from the click on its
-//     row to its first paint, and the keys End, Home, Page Down, Down and Tab on it, each until
-//     painted again                        vs the same for a section of 1,000 items.
-// Targets: the contents page within 1 s and 200 MB; the section page within 1 s, each key within
-// 100 ms.
+//     row to its first paint, as a ratio to the target (1 s), and the keys End, Home, Page Down,
+//     Down and Tab on it, each until painted again (target 100 ms);
+// each beside the same for 1,000 sections or items. The best of three processes.
 // Usage: qorlith_bench_pages
 #include "bench/benchdoc.h"
 #include "core/coreUnit.h"
