@@ -3,7 +3,6 @@
 #include "core/cp1251.h"
 #include "designer/dialogs/frmPictureUnit.h"
 #include "designer/dialogs/frmTextDialogUnit.h"
-#include "import/pictureimport.h"
 #include "tests/support/decodedgrab.h"
 #include "tests/support/jpegfixtures.h"
 #include "tests/support/scriptedinteraction.h"
@@ -402,11 +401,8 @@ private slots:
         QTest::newRow("JPEG data under another name") << "notes.txt" << jpeg << ""
                                                       << ""
                                                       << "notes.txt";
-        // Why plain text is refused is the import's to say (its own tests); the box is the
-        // dialog's.
         QTest::newRow("not picture data")
-            << "fake.jpg" << QByteArray("plain text") << ""
-            << importFailureText(importPicture("plain text").failure) << "fake.jpg";
+            << "fake.jpg" << QByteArray("plain text") << "" << notPicture << "fake.jpg";
         QTest::newRow("empty file") << "empty.jpg" << QByteArray("") << "x" << notPicture << "x";
         QTest::newRow("hundreds of scans within the decoding budget")
             << "scans.jpg" << makeProgressiveJpeg(40, 20, 499) << ""
