@@ -155,6 +155,9 @@ void TestOrientationTag::tagSet_data() {
         << afterApp0(jfif, exifWithoutOrientation(false)) << true;
     QTest::newRow("Exif without the tag, no APP0")
         << withoutApp0(afterApp0(jfif, exifWithoutOrientation(true))) << true;
+    // A length below 2 names no data; the decoder reads on after the length.
+    QTest::newRow("a comment of length 0")
+        << afterApp0(jfif, QByteArray("\xFF\xFE\0\0", 4)) << false;
     QTest::newRow("Exif that cannot be read")
         << afterApp0(jfif, segment(0xE1, QByteArray("Exif\0\0XX\0\x2A\0\0", 12))) << false;
 }
