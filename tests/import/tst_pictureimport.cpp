@@ -216,6 +216,11 @@ void TestPictureImport::badFiles_data() {
     QTest::newRow("BMP cut short") << cut(bmp) << ImportFailure::Truncated;
     QTest::newRow("BMP, noise") << noiseAfter(bmp, 2) << ImportFailure::NotPicture;
     QTest::newRow("BMP, 30000 x 30000") << hugeBmp << ImportFailure::TooLarge;
+    // Rows of as many bytes as a side of 2^31 - 1 pixels takes, as many rows: no overflow.
+    QByteArray widestBmp = bmp;
+    qToLittleEndian<qint32>(0x7FFFFFFF, widestBmp.data() + 18);
+    qToLittleEndian<qint32>(-0x7FFFFFFF, widestBmp.data() + 22);
+    QTest::newRow("BMP, sides of 2^31 - 1") << widestBmp << ImportFailure::TooLarge;
 
     const QByteArray gif = makeGif(paletteTestPattern(kW, kH));
     QByteArray hugeGif = gif;
