@@ -104,6 +104,9 @@ void TestPictureImport::formats_data() {
         << kLossless;
     const QImage grey = p.convertToFormat(QImage::Format_Grayscale8);
     QTest::newRow("PNG, grey") << writtenByQt(grey, "png") << "PNG" << grey << "grey" << kLossless;
+    QTest::newRow("PNG, grey, 16 bits a channel")
+        << writtenByQt(p.convertToFormat(QImage::Format_Grayscale16), "png") << "PNG" << grey
+        << "grey" << kLossless;
     QTest::newRow("PNG, palette") << writtenByQt(palette.convertToFormat(QImage::Format_Indexed8),
                                                  "png")
                                   << "PNG" << palette << s444 << kHardEdges;
@@ -126,12 +129,24 @@ void TestPictureImport::formats_data() {
                 overWhiteGif.setPixel(x, y, 0xFFFFFFFF);
     QTest::newRow("GIF, transparent") << makeGif(palette, QColor(0xE0, 0x20, 0x20)) << "GIF"
                                       << overWhiteGif << s444 << kHardEdges;
+    // A second frame (its own picture, after the first frame's blocks) is left out.
+    const QByteArray secondFrame = makeGif(paletteTestPattern(kW, kH).mirrored(true, true));
+    QTest::newRow("GIF, the first of two frames")
+        << makeGif(palette).chopped(1) + secondFrame.mid(13 + 768) << "GIF" << palette << s444
+        << kHardEdges;
     QTest::newRow("TIFF") << writtenByQt(p, "tiff") << "TIFF" << p << s444 << kLossless;
     QTest::newRow("TIFF, Exif orientation 6")
         << makeTiff(rgbSamples(lyingOnItsSide(p), false), kH, kW, 3, 6) << "TIFF" << p << s444
         << kLossless;
     QTest::newRow("TIFF, CMYK") << makeTiff(rgbSamples(p, true), kW, kH, 4) << "TIFF" << p << s444
                                 << kLossless;
+    QTest::newRow("PNG, Exif orientation 6 (eXIf)")
+        << withPngChunk(writtenByQt(lyingOnItsSide(p), "png"), "eXIf", exifTiff(6)) << "PNG" << p
+        << s444 << kLossless;
+    QTest::newRow("WebP, Exif orientation 8 (EXIF)")
+        << withWebpExif(writtenByQt(p.transformed(QTransform().rotate(90)), "webp", 100), kH, kW,
+                        exifTiff(8))
+        << "WebP" << p << s444 << kLossless;
     QTest::newRow("WebP, lossy") << writtenByQt(p, "webp", 90) << "WebP" << p << s420 << kLossy;
     QTest::newRow("WebP, lossless")
         << writtenByQt(p, "webp", 100) << "WebP" << p << s444 << kLossless;
