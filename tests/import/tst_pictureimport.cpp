@@ -160,6 +160,12 @@ void TestPictureImport::formats_data() {
     QTest::newRow("HEIC, transparent") << heif(withAlpha(p), HeifCodec::Hevc) << "HEIF"
                                        << overWhite(withAlpha(p)) << s420 << kLossy;
     QTest::newRow("AVIF") << heif(p, HeifCodec::Av1) << "AVIF" << p << s420 << kLossy;
+    // Colour primaries of a number no standard gives: libheif refuses the profile it made.
+    QByteArray unknownPrimaries = heif(p, HeifCodec::Av1);
+    if (const qsizetype nclx = unknownPrimaries.indexOf("nclx"); nclx >= 0)
+        qToBigEndian<quint16>(200, unknownPrimaries.data() + nclx + 4);
+    QTest::newRow("AVIF, colour primaries unknown")
+        << unknownPrimaries << "AVIF" << p << s420 << kLossy;
     QTest::newRow("AVIF, turned a quarter (irot)")
         << heif(lyingOnItsSide(p), HeifCodec::Av1, 6) << "AVIF" << p << s420 << kLossy;
 }
