@@ -58,7 +58,7 @@ Walk jpegCutShort(QByteArrayView data) {
         const unsigned marker = b.u8(at);
         if (!headerMarker(marker))
             return Walk::Broken;
-        const std::int64_t end = at + 1 + b.u16be(at + 1);
+        const std::int64_t end = at + 1 + std::max(2u, b.u16be(at + 1));
         if (!b.has(end, 0))
             return Walk::CutShort;
         if (marker == 0xDA)
@@ -80,7 +80,7 @@ int jpegFrame(QByteArrayView data, int& precision) {
             precision = int(b.u8(at + 3));
             return int(marker);
         }
-        at += 1 + b.u16be(at + 1);
+        at += 1 + std::max(2u, b.u16be(at + 1));
     }
     return 0;
 }
@@ -140,8 +140,10 @@ Walk bmpCutShort(QByteArrayView data) {
     const unsigned bits = b.u16le(28), compression = b.u32le(30);
     if (compression != 0 && compression != 3) // run lengths and embedded files: no fixed size
         return b.has(0, offset + 1) ? Walk::Whole : Walk::CutShort;
-    const std::int64_t rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
-    return b.has(offset, rowBytes * std::abs(height)) ? Walk::Whole : Walk::CutShort;
+    const std::int64_t rowBytes = (std::abs(width) * bits + 31) / 32 * 4, rows = std::abs(height);
+    if (rowBytes > 0 && rows > data.size() / rowBytes + 1)
+        return Walk::CutShort; // more rows than the data could hold
+    return b.has(offset, rowBytes * rows) ? Walk::Whole : Walk::CutShort;
 }
 
 namespace {

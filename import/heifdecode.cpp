@@ -66,9 +66,9 @@ QColorSpace colourSpaceOf(const heif_image_handle* handle) {
         return QColorSpace::fromIccProfile(icc);
     }
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code || !nclx)
-        return {};
-    QColorSpace space = nclxColourSpace(*nclx);
+    const heif_error e = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    // libheif can fail on primaries it does not know after it made the profile: freed either way.
+    const QColorSpace space = !e.code && nclx ? nclxColourSpace(*nclx) : QColorSpace();
     heif_nclx_color_profile_free(nclx);
     return space;
 }

@@ -23,6 +23,12 @@ Decoded decodeWithQt(QByteArrayView data, PictureKind kind);
 // The primary picture of a HEIF or AVIF file through libheif, its rotation and mirroring applied.
 Decoded decodeHeif(QByteArrayView data);
 
+// The Exif orientation a PNG (eXIf chunk) or WebP file (EXIF chunk) records, which Qt's readers of
+// those formats leave unapplied; upright for other kinds or where there is none.
+int containerOrientation(QByteArrayView data, PictureKind kind);
+// The picture turned and mirrored as the Exif `orientation` says, to stand upright.
+QImage stoodUpright(const QImage& image, int orientation);
+
 // JPEG data of the picture at quality 92, in sRGB, flattened onto white: chroma halved both ways
 // when `lossy`, else kept whole; a grey picture as one grey component. Empty when the encoder
 // refuses.

@@ -74,6 +74,8 @@ Decoded decodeWithQt(QByteArrayView data, PictureKind kind) {
     if (!reader.read(&d.image) || d.image.isNull()) {
         d.failure = readerFailure(reader.error());
         d.image = {};
+    } else if (!reader.supportsOption(QImageIOHandler::ImageTransformation)) {
+        d.image = stoodUpright(d.image, containerOrientation(data, kind));
     }
     return d;
 }

@@ -121,18 +121,18 @@ bool findSegments(const unsigned char* d, std::size_t size, JpegSegments& found)
         const unsigned marker = d[m];
         if (marker == 0xDA)
             return true;
-        if (marker == 0xD9 || marker == 0xD8 || marker == 0x00 ||
-            (marker >= 0xD0 && marker <= 0xD7))
+        if (marker == 0xD9 || marker == 0xD8)
             return false;
-        if (marker == 0x01) { // TEM stands alone
-            at = m + 1;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at = m + 1; // no marker, or one that stands alone: the decoder reads past it
             continue;
         }
         if (m + 3 > size)
             return false;
         const std::size_t length = (std::size_t(d[m + 1]) << 8) | d[m + 2];
-        const std::size_t end = m + 1 + length;
-        if (length < 2 || end > size)
+        // A length below 2 names no data: the decoder reads on after it.
+        const std::size_t end = m + 1 + (length < 2 ? 2 : length);
+        if (end > size)
             return false;
         leading = leading && marker == 0xE0;
         if (leading)

@@ -36,8 +36,9 @@ QByteArray segment(unsigned marker, const QByteArray& data) {
 }
 
 // An Exif segment whose first directory has a camera's make (at an offset), its software (in
-// place) and a pointer to an Exif directory with a date, but no orientation.
-QByteArray exifWithoutOrientation(bool bigEndian) {
+// place) and a pointer to an Exif directory with a date, but no orientation; `padding` zero bytes
+// after it.
+QByteArray exifWithoutOrientation(bool bigEndian, qsizetype padding = 0) {
     QByteArray tiff(bigEndian ? "MM" : "II");
     const auto put16 = [&](unsigned v) {
         tiff.append(char(bigEndian ? v >> 8 : v & 0xFF))
@@ -65,7 +66,7 @@ QByteArray exifWithoutOrientation(bool bigEndian) {
     entry(0x9003, 2, 20);
     put32(76);
     put32(0);
-    tiff.append("2026:12:30 23:00:00\0", 20);
+    tiff.append("2026:12:30 23:00:00\0", 20).append(padding, '\0');
     return segment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
 }
 
@@ -155,6 +156,13 @@ void TestOrientationTag::tagSet_data() {
         << afterApp0(jfif, exifWithoutOrientation(false)) << true;
     QTest::newRow("Exif without the tag, no APP0")
         << withoutApp0(afterApp0(jfif, exifWithoutOrientation(true))) << true;
+    // 6 bytes of "Exif\0\0" and 96 of TIFF data, padded to 20 bytes short of the most a segment
+    // holds: less than the 54 a copy of the first directory with the tag needs.
+    QTest::newRow("Exif without the tag, too full to grow")
+        << afterApp0(jfif, exifWithoutOrientation(true, 65533 - 102 - 20)) << false;
+    // A length below 2 names no data; the decoder reads on after the length.
+    QTest::newRow("a comment of length 0")
+        << afterApp0(jfif, QByteArray("\xFF\xFE\0\0", 4)) << false;
     QTest::newRow("Exif that cannot be read")
         << afterApp0(jfif, segment(0xE1, QByteArray("Exif\0\0XX\0\x2A\0\0", 12))) << false;
 }
@@ -189,6 +197,8 @@ void TestOrientationTag::tagSet() {
                 changed += now[i] != was[i];
             QVERIFY2(changed <= 4, qPrintable(QString::number(changed)));
         }
+        if (!exifKept && exifAt >= 0) // replaced by a minimal segment
+            QCOMPARE(exifData(turned).size(), 32);
         if (exifAt < 0 && o == 1)
             QCOMPARE(turned, jpeg);
     }

@@ -236,6 +236,36 @@ QByteArray withBoxSize(QByteArray data, QByteArrayView what, QSize size) {
     return data;
 }
 
+QByteArray exifTiff(int orientation) {
+    QByteArray tiff("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 18);
+    return tiff.append(char(orientation >> 8)).append(char(orientation)).append(6, '\0');
+}
+
+QByteArray withPngChunk(const QByteArray& png, const char* type, const QByteArray& data) {
+    QByteArray chunk(4, '\0');
+    putBe32(chunk, 0, std::uint32_t(data.size()));
+    chunk.append(type, 4).append(data).append(4, '\0');
+    putBe32(chunk, chunk.size() - 4, crc32(QByteArrayView(chunk).sliced(4, chunk.size() - 8)));
+    constexpr qsizetype kAfterHeader = 8 + 25;
+    return png.left(kAfterHeader) + chunk + png.mid(kAfterHeader);
+}
+
+QByteArray withWebpExif(const QByteArray& webp, int w, int h, const QByteArray& exif) {
+    QByteArray body("WEBPVP8X\x0A\0\0\0\x08\0\0\0", 16);
+    putLe32(body, std::uint32_t(w - 1));
+    body.chop(1);
+    putLe32(body, std::uint32_t(h - 1));
+    body.chop(1);
+    body.append(webp.mid(12)).append("EXIF", 4);
+    putLe32(body, std::uint32_t(exif.size()));
+    body.append(exif);
+    if (exif.size() % 2)
+        body.append('\0');
+    QByteArray out("RIFF", 4);
+    putLe32(out, std::uint32_t(body.size()));
+    return out + body;
+}
+
 QByteArray noiseAfter(const QByteArray& data, qsizetype signature, qsizetype total) {
     QByteArray out = data.left(signature);
     std::uint32_t x = 12345;

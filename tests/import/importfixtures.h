@@ -25,6 +25,14 @@ QByteArray makeGif(const QImage& picture, QColor transparent = {});
 QByteArray makeTiff(const QByteArray& samples, int w, int h, int channels, int orientation = 0,
                     QSize claimed = {});
 
+// Exif data (a TIFF structure, without "Exif\0\0") of one directory with the orientation tag.
+QByteArray exifTiff(int orientation);
+// PNG data with a chunk of `type` and `data` inserted after its header chunk.
+QByteArray withPngChunk(const QByteArray& png, const char* type, const QByteArray& data);
+// A simple WebP file (one "VP8 " or "VP8L" chunk) of a w × h picture made an extended one with an
+// EXIF chunk of `exif`.
+QByteArray withWebpExif(const QByteArray& webp, int w, int h, const QByteArray& exif);
+
 // The chroma sampling of a JPEG's frame header: "4:4:4", "4:2:2", "4:2:0", "grey" (one component)
 // or "" when there is no frame header.
 QString jpegSampling(const QByteArray& jpeg);

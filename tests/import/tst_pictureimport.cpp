@@ -104,6 +104,9 @@ void TestPictureImport::formats_data() {
         << kLossless;
     const QImage grey = p.convertToFormat(QImage::Format_Grayscale8);
     QTest::newRow("PNG, grey") << writtenByQt(grey, "png") << "PNG" << grey << "grey" << kLossless;
+    QTest::newRow("PNG, grey, 16 bits a channel")
+        << writtenByQt(p.convertToFormat(QImage::Format_Grayscale16), "png") << "PNG" << grey
+        << "grey" << kLossless;
     QTest::newRow("PNG, palette") << writtenByQt(palette.convertToFormat(QImage::Format_Indexed8),
                                                  "png")
                                   << "PNG" << palette << s444 << kHardEdges;
@@ -126,12 +129,24 @@ void TestPictureImport::formats_data() {
                 overWhiteGif.setPixel(x, y, 0xFFFFFFFF);
     QTest::newRow("GIF, transparent") << makeGif(palette, QColor(0xE0, 0x20, 0x20)) << "GIF"
                                       << overWhiteGif << s444 << kHardEdges;
+    // A second frame (its own picture, after the first frame's blocks) is left out.
+    const QByteArray secondFrame = makeGif(paletteTestPattern(kW, kH).mirrored(true, true));
+    QTest::newRow("GIF, the first of two frames")
+        << makeGif(palette).chopped(1) + secondFrame.mid(13 + 768) << "GIF" << palette << s444
+        << kHardEdges;
     QTest::newRow("TIFF") << writtenByQt(p, "tiff") << "TIFF" << p << s444 << kLossless;
     QTest::newRow("TIFF, Exif orientation 6")
         << makeTiff(rgbSamples(lyingOnItsSide(p), false), kH, kW, 3, 6) << "TIFF" << p << s444
         << kLossless;
     QTest::newRow("TIFF, CMYK") << makeTiff(rgbSamples(p, true), kW, kH, 4) << "TIFF" << p << s444
                                 << kLossless;
+    QTest::newRow("PNG, Exif orientation 6 (eXIf)")
+        << withPngChunk(writtenByQt(lyingOnItsSide(p), "png"), "eXIf", exifTiff(6)) << "PNG" << p
+        << s444 << kLossless;
+    QTest::newRow("WebP, Exif orientation 8 (EXIF)")
+        << withWebpExif(writtenByQt(p.transformed(QTransform().rotate(90)), "webp", 100), kH, kW,
+                        exifTiff(8))
+        << "WebP" << p << s444 << kLossless;
     QTest::newRow("WebP, lossy") << writtenByQt(p, "webp", 90) << "WebP" << p << s420 << kLossy;
     QTest::newRow("WebP, lossless")
         << writtenByQt(p, "webp", 100) << "WebP" << p << s444 << kLossless;
@@ -145,6 +160,12 @@ void TestPictureImport::formats_data() {
     QTest::newRow("HEIC, transparent") << heif(withAlpha(p), HeifCodec::Hevc) << "HEIF"
                                        << overWhite(withAlpha(p)) << s420 << kLossy;
     QTest::newRow("AVIF") << heif(p, HeifCodec::Av1) << "AVIF" << p << s420 << kLossy;
+    // Colour primaries of a number no standard gives: libheif refuses the profile it made.
+    QByteArray unknownPrimaries = heif(p, HeifCodec::Av1);
+    if (const qsizetype nclx = unknownPrimaries.indexOf("nclx"); nclx >= 0)
+        qToBigEndian<quint16>(200, unknownPrimaries.data() + nclx + 4);
+    QTest::newRow("AVIF, colour primaries unknown")
+        << unknownPrimaries << "AVIF" << p << s420 << kLossy;
     QTest::newRow("AVIF, turned a quarter (irot)")
         << heif(lyingOnItsSide(p), HeifCodec::Av1, 6) << "AVIF" << p << s420 << kLossy;
 }
@@ -216,6 +237,11 @@ void TestPictureImport::badFiles_data() {
     QTest::newRow("BMP cut short") << cut(bmp) << ImportFailure::Truncated;
     QTest::newRow("BMP, noise") << noiseAfter(bmp, 2) << ImportFailure::NotPicture;
     QTest::newRow("BMP, 30000 x 30000") << hugeBmp << ImportFailure::TooLarge;
+    // Rows of as many bytes as a side of 2^31 - 1 pixels takes, as many rows: no overflow.
+    QByteArray widestBmp = bmp;
+    qToLittleEndian<qint32>(0x7FFFFFFF, widestBmp.data() + 18);
+    qToLittleEndian<qint32>(-0x7FFFFFFF, widestBmp.data() + 22);
+    QTest::newRow("BMP, sides of 2^31 - 1") << widestBmp << ImportFailure::TooLarge;
 
     const QByteArray gif = makeGif(paletteTestPattern(kW, kH));
     QByteArray hugeGif = gif;
