@@ -12,10 +12,12 @@
 #include "ui/textprompt.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <limits>
 
 using namespace qorlith;
@@ -189,8 +191,14 @@ void TfrmPicture::cmdLoadPictureClick() {
         return;
     lastChosen_ = *path;
     rememberFolderOf(FileFolder::Pictures, *path);
-    // A file that cannot be loaded is refused in a box and leaves the picture as it was.
-    const Loaded loaded = readPictureFile(*path);
+    // A file that cannot be loaded is refused in a box and leaves the picture as it was. A
+    // conversion can take a moment: the wait cursor shows meanwhile.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Loaded loaded;
+    {
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        loaded = readPictureFile(*path);
+    }
     if (loaded.ok()) {
         showPicture(loaded.picture, loaded.imported);
         PictureLoaded = true;

@@ -17,7 +17,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace qorlith;
 using namespace qorlith::designer;
@@ -59,8 +61,10 @@ QByteArray afterAppSegments(const QByteArray& jpeg) {
 struct ProgressLog {
     QStringList shown;
     int cancelAt = -1; // never
-    int made = 0;      // progress boxes made
-    int alive = 0;     // of them, not yet gone
+    // While the next file is still loading: run this, then ask to stop when it says so.
+    std::function<bool()> whileWaiting;
+    int made = 0;  // progress boxes made
+    int alive = 0; // of them, not yet gone
 };
 
 class ScriptedProgress final : public AddProgress {
@@ -75,7 +79,10 @@ public:
         stopped_ = stopped_ || done == log_.cancelAt;
         return !stopped_;
     }
-    bool waiting() override { return !stopped_; }
+    bool waiting() override {
+        stopped_ = stopped_ || (log_.whileWaiting && log_.whileWaiting());
+        return !stopped_;
+    }
 
 private:
     ProgressLog& log_;
@@ -308,6 +315,26 @@ private slots:
             QVERIFY(SectionItems.at(1).isEmpty());
             QCOMPARE(Pictures.size(), 1);
         }
+    }
+
+    // Cancel while a file is still loading stops once that file is in: it is added, the files
+    // after it are not, though they may have been loading already.
+    void cancelWhileLoading() {
+        start(1);
+        const QString slow = box.path(QStringLiteral("pictures/1.jpg")); // a pipe, written late
+        QVERIFY(::mkfifo(QFile::encodeName(slow).constData(), 0600) == 0);
+        const QByteArray first = makeJpeg(9, 9);
+        progress.whileWaiting = [&] {
+            QFile pipe(slow);
+            return pipe.open(QIODevice::WriteOnly) && pipe.write(first) == first.size();
+        };
+        addVia({slow, file(QStringLiteral("2.jpg"), makeJpeg(8, 8)),
+                file(QStringLiteral("3.jpg"), makeJpeg(8, 8))});
+        QCOMPARE(progress.shown, (QStringList{"0 из 3", "1 из 3"}));
+        QCOMPARE(listedRows(), QStringList{"1.jpg"});
+        QCOMPARE(bytesOf(Pictures.at(1)), first);
+        QCOMPARE(Pictures.size(), 2);
+        QCOMPARE(frmDesign->History.count(), 1);
     }
 
     // Picture files of any format dropped on the item list are taken by their content, stored as
