@@ -4,6 +4,7 @@
 
 #include "designer/designrecovery.h"
 #include "designer/dialogs/frmTextDialogUnit.h"
+#include "designer/picturecommands.h"
 #include "ui/app.h"
 #include "ui/doctext.h"
 #include "ui/filenamepart.h"
@@ -66,6 +67,7 @@ TfrmDesign::TfrmDesign(QWidget* parent) : QMainWindow(parent) {
     createControls();
     createEditActions();
     createPopupMenus();
+    new qorlith::designer::PictureCommands(*this); // a child, with its entries in the menus
     createKeyboardAccess();
     setAcceptDrops(true); // documents anywhere, pictures and rows on the lists
     FormCreate();
