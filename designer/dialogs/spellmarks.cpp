@@ -1,9 +1,13 @@
 #include "designer/dialogs/spellmarks.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSet>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace qorlith {
@@ -17,6 +21,10 @@ QSet<SpellMarks*>& everyArea() {
     return areas;
 }
 
+// How far before and after the view marks are handed to the area, in characters: the view can
+// move by as much without the marks being handed over again.
+constexpr int kNearView = 100;
+
 bool separates(QChar c) {
     return c.isSpace() || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
@@ -26,6 +34,8 @@ bool separates(QChar c) {
 SpellMarks::SpellMarks(QPlainTextEdit& area) : QObject(&area), area_(area) {
     everyArea().insert(this);
     connect(area.document(), &QTextDocument::contentsChange, this, &SpellMarks::contentsChanged);
+    connect(area.verticalScrollBar(), &QScrollBar::valueChanged, this, &SpellMarks::showVisible);
+    area.viewport()->installEventFilter(this);
     recheckAll();
 }
 
@@ -91,6 +101,8 @@ void SpellMarks::contentsChanged(int position, int, int added) {
         ++to;
     if (recheck(from, to))
         publish();
+    else
+        showVisible();
 }
 
 bool SpellMarks::recheck(int from, int to) {
@@ -124,18 +136,58 @@ bool SpellMarks::recheck(int from, int to) {
     return true;
 }
 
-void SpellMarks::publish() {
+std::pair<int, int> SpellMarks::viewSpan() const {
+    // The area scrolls by lines: its scroll bar counts the lines above the view. Walking the
+    // lines shown, not hit-testing points, keeps this cheap in a paragraph of thousands of lines.
+    const int topLine = area_.verticalScrollBar()->value();
+    QTextBlock block = area_.document()->findBlockByLineNumber(topLine);
+    if (!block.isValid())
+        return {0, area_.document()->characterCount()};
+    int line = std::max(0, topLine - block.firstLineNumber());
+    const QTextLayout* layout = block.layout();
+    const int top =
+        block.position() + (line < layout->lineCount() ? layout->lineAt(line).textStart() : 0);
+    int lines = area_.viewport()->height() / std::max(1, area_.fontMetrics().lineSpacing()) + 2;
+    int bottom = top;
+    while (block.isValid() && lines > 0) {
+        layout = block.layout();
+        if (line + lines < layout->lineCount()) {
+            const QTextLine shown = layout->lineAt(line + lines);
+            bottom = block.position() + shown.textStart() + shown.textLength();
+            break;
+        }
+        lines -= std::max(1, layout->lineCount() - line);
+        bottom = block.position() + block.length();
+        block = block.next();
+        line = 0;
+    }
+    return {top - kNearView, bottom + kNearView};
+}
+
+void SpellMarks::showVisible() {
+    const auto [first, last] = viewSpan();
+    auto mark = std::lower_bound(marks_.cbegin(), marks_.cend(), first,
+                                 [](const QTextCursor& m, int p) { return m.selectionEnd() < p; });
     QList<QTextEdit::ExtraSelection> selections;
-    selections.reserve(marks_.size());
     const QTextCharFormat format = markFormat();
-    for (const QTextCursor& m : std::as_const(marks_))
-        selections.append({m, format});
+    for (; mark != marks_.cend() && mark->selectionStart() <= last; ++mark)
+        selections.append({*mark, format});
     area_.setExtraSelections(selections);
+}
+
+void SpellMarks::publish() {
+    showVisible();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(&area_, QAccessible::TextAttributeChanged);
         QAccessible::updateAccessibility(&event);
     }
     emit marksChanged();
+}
+
+bool SpellMarks::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_.viewport() && event->type() == QEvent::Resize)
+        showVisible();
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace qorlith

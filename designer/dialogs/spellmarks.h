@@ -2,7 +2,9 @@
 // The misspelt words of a plain text area, underlined as the author types. Only the words around
 // a change are checked again (verdicts are cached per word), so a keystroke in a long paragraph
 // costs the same as one in a short one. The underlines are extra selections of the area: drawn
-// over the text as it is laid out, they never make the area lay a paragraph out again.
+// over the text as it is laid out, they never make the area lay a paragraph out again; only the
+// marks in and near the view are handed to the area, since it draws each one it holds over every
+// line it paints.
 #include "spell/spelling.h"
 
 #include <QList>
@@ -10,6 +12,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <optional>
+#include <utility>
 
 class QPlainTextEdit;
 
@@ -43,7 +46,12 @@ private:
     // Replaces the marks overlapping [from, to) by those of the words found there now; true when
     // the marks changed.
     bool recheck(int from, int to);
+    // Hands the area the marks in and near its view.
+    void showVisible();
+    // The document positions in and near the view.
+    std::pair<int, int> viewSpan() const;
     void publish();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPlainTextEdit& area_;
     QList<QTextCursor> marks_; // sorted by position

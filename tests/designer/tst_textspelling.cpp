@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QFile>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -91,6 +92,10 @@ private slots:
     void typing_data();
     void typing();
     void offAndOn();
+    void marksFollowTheView_data();
+    void marksFollowTheView();
+    void drawnInRed_data();
+    void drawnInRed();
     void accessibleAttributes_data();
     void accessibleAttributes();
     void menuEntries_data();
@@ -202,6 +207,77 @@ void TestTextSpelling::offAndOn() {
     QCOMPARE(underlined(*d.RichEdit), QList<WordRange>{});
     d.RichEdit->spellMarks().setEnabled(true);
     QCOMPARE(underlined(*d.RichEdit), (QList<WordRange>{{0, 6}, {7, 6}}));
+}
+
+void TestTextSpelling::marksFollowTheView_data() {
+    QTest::addColumn<QString>("text");
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.append(u"мир дом"_qs);
+    QTest::newRow("many paragraphs") << lines.join(QLatin1Char('\n')) + u" превет"_qs;
+    QTest::newRow("one long paragraph") << lines.join(QLatin1Char(' ')) + u" превет"_qs;
+}
+
+void TestTextSpelling::marksFollowTheView() {
+    // Far below the view the mark is known; scrolled into view, it is drawn.
+    QFETCH(QString, text);
+    const WordRange last{text.size() - 6, 6};
+    TfrmTextDialog d;
+    d.show();
+    d.RichEdit->setPlainText(text);
+    QCOMPARE(d.RichEdit->spellMarks().ranges(), QList<WordRange>{last});
+    QScrollBar* bar = d.RichEdit->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCOMPARE(underlined(*d.RichEdit), QList<WordRange>{last});
+    bar->setValue(0);
+    QCOMPARE(underlined(*d.RichEdit), QList<WordRange>{});
+    // Typing at the top keeps the mark below known and shifted.
+    d.RichEdit->moveCursor(QTextCursor::Start);
+    typeText(d.RichEdit, u"дом "_qs);
+    QCOMPARE(d.RichEdit->spellMarks().ranges(), (QList<WordRange>{{last.start + 4, 6}}));
+    bar->setValue(bar->maximum());
+    QCOMPARE(underlined(*d.RichEdit), (QList<WordRange>{{last.start + 4, 6}}));
+    d.hide();
+}
+
+void TestTextSpelling::drawnInRed_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("textColour");
+    QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("dark") << QColor(0x20, 0x20, 0x20) << QColor(0xEE, 0xEE, 0xEE);
+}
+
+void TestTextSpelling::drawnInRed() {
+    QFETCH(QColor, base);
+    QFETCH(QColor, textColour);
+    TfrmTextDialog d;
+    QPalette palette = d.RichEdit->palette();
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, textColour);
+    d.RichEdit->setPalette(palette);
+    d.RichEdit->setPlainText(u"превет мир"_qs);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    const QImage shot = d.RichEdit->viewport()->grab().toImage();
+    // Red pixels in the band of each word, from its top to a little below its baseline.
+    const auto redIn = [&](int from, int to) {
+        QTextCursor c(d.RichEdit->document());
+        c.setPosition(from);
+        const QRect start = d.RichEdit->cursorRect(c);
+        c.setPosition(to);
+        const QRect end = d.RichEdit->cursorRect(c);
+        const qreal ratio = shot.devicePixelRatio();
+        int red = 0;
+        for (int y = int(start.top() * ratio); y < int((start.bottom() + 4) * ratio); ++y)
+            for (int x = int(start.left() * ratio); x < int(end.left() * ratio); ++x) {
+                const QColor p = shot.pixelColor(x, y);
+                red += p.red() - p.green() > 60 && p.red() - p.blue() > 60;
+            }
+        return red;
+    };
+    QVERIFY2(redIn(0, 6) > 5, "the misspelt word is underlined in red");
+    QCOMPARE(redIn(7, 10), 0);
+    d.hide();
 }
 
 void TestTextSpelling::accessibleAttributes_data() {
