@@ -47,6 +47,10 @@ PlainTextArea::PlainTextArea(QWidget* parent) : QPlainTextEdit(parent) {
     installSpellAccessible(staticMetaObject.className(), marksOfArea, kMaxLength);
 }
 
+PlainTextArea::~PlainTextArea() {
+    delete marks_; // before the area stops being one
+}
+
 QMenu* PlainTextArea::createContextMenuAt(int position, QPoint at) {
     return spellingContextMenu(*this, *marks_, position, at, kMaxLength);
 }

@@ -35,7 +35,8 @@ SpellMarks::SpellMarks(QPlainTextEdit& area) : QObject(&area), area_(area) {
     everyArea().insert(this);
     connect(area.document(), &QTextDocument::contentsChange, this, &SpellMarks::contentsChanged);
     connect(area.verticalScrollBar(), &QScrollBar::valueChanged, this, &SpellMarks::showVisible);
-    area.viewport()->installEventFilter(this);
+    viewport_ = area.viewport();
+    viewport_->installEventFilter(this);
     recheckAll();
 }
 
@@ -185,7 +186,7 @@ void SpellMarks::publish() {
 }
 
 bool SpellMarks::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == area_.viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == viewport_)
         showVisible();
     return QObject::eventFilter(watched, event);
 }

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 
 namespace qorlith {
 
+// The area must delete it first thing in its destructor, while it is still a text area.
 class SpellMarks : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +55,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPlainTextEdit& area_;
+    QObject* viewport_;
     QList<QTextCursor> marks_; // sorted by position
     bool enabled_ = true;
 };
