@@ -2,12 +2,19 @@
 
 #include "core/cp1251.h"
 #include "designer/dialogs/dialogframe.h"
+#include "designer/dialogs/spellaccessible.h"
+#include "designer/dialogs/spellmarks.h"
+#include "designer/dialogs/spellmenu.h"
 #include "ui/doctext.h"
 
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -23,6 +30,27 @@ QString toAreaBreaks(QString text) {
     return text;
 }
 
+// Whether the pointer at `at` (in the viewport) is over the marked word at `position`, if any.
+bool pointerOnMark(const qorlith::PlainTextArea& area, QPoint at, int position) {
+    const std::optional<qorlith::spell::WordRange> mark = area.spellMarks().markAt(position);
+    if (!mark)
+        return true;
+    QTextCursor edge(area.document());
+    edge.setPosition(int(mark->start));
+    const QRect start = area.cursorRect(edge);
+    edge.setPosition(int(mark->start + mark->length));
+    const QRect end = area.cursorRect(edge);
+    if (start.top() != end.top())
+        return true; // a word cut where its line wraps
+    return at.x() >= start.left() - 2 && at.x() <= end.right() + 2 && at.y() >= start.top() &&
+           at.y() <= start.bottom();
+}
+
+const qorlith::SpellMarks* marksOfArea(QObject* object) {
+    auto* area = qobject_cast<qorlith::PlainTextArea*>(object);
+    return area ? &area->spellMarks() : nullptr;
+}
+
 } // namespace
 
 namespace qorlith {
@@ -33,6 +61,38 @@ PlainTextArea::PlainTextArea(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
+    marks_ = new SpellMarks(*this);
+    installSpellAccessible(staticMetaObject.className(), marksOfArea, kMaxLength);
+}
+
+PlainTextArea::~PlainTextArea() {
+    delete marks_; // before the area stops being one
+}
+
+QMenu* PlainTextArea::createContextMenuAt(int position, QPoint at) {
+    return spellingContextMenu(*this, *marks_, position, at, kMaxLength);
+}
+
+void PlainTextArea::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    painter.setClipRect(event->rect());
+    marks_->paint(painter, [this](const QTextBlock& block) {
+        return blockBoundingGeometry(block).translated(contentOffset()).topLeft();
+    });
+}
+
+void PlainTextArea::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click acts on the word under the pointer; the keyboard on the word at the cursor.
+    const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+    const QPoint at = mouse ? event->pos() : cursorRect().bottomLeft();
+    int position = mouse ? cursorForPosition(at).position() : textCursor().position();
+    if (mouse && !pointerOnMark(*this, at, position))
+        position = -1; // past a line's end, beside the word nearest the pointer: no word
+    QMenu* menu = createContextMenuAt(position, at);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(mouse ? event->globalPos() : viewport()->mapToGlobal(at));
+    event->accept();
 }
 
 int PlainTextArea::room() const {
@@ -44,6 +104,15 @@ int PlainTextArea::room() const {
 void PlainTextArea::keyPressEvent(QKeyEvent* event) {
     emit keyDown(event->key());
     if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        const QPoint at = cursorRect().bottomLeft();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at),
+                               Qt::NoModifier);
+        contextMenuEvent(&menu);
         event->accept();
         return;
     }
