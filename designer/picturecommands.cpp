@@ -5,6 +5,7 @@
 #include "designer/frmDesignUnit.h"
 #include "designer/picturebatch.h"
 #include "import/pictureimport.h"
+#include "import/picturesniff.h"
 #include "ui/app.h"
 #include "ui/filedialoglook.h"
 #include "ui/filenamepart.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
@@ -213,6 +215,20 @@ void PictureCommands::turn(bool clockwise) {
     window_.SetModifiedTitle();
 }
 
+namespace {
+
+// Whether a file's first bytes are those of a picture format the import reads, for files whose
+// name does not say so: the content, not the name, decides.
+bool startsLikePicture(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(64);
+    return importing::sniffPicture(head).kind != importing::PictureKind::Unknown;
+}
+
+} // namespace
+
 QStringList droppedPictureFiles(const QMimeData* data) {
     if (!data || !data->hasUrls())
         return {};
@@ -221,7 +237,8 @@ QStringList droppedPictureFiles(const QMimeData* data) {
     for (const QUrl& url : data->urls()) {
         const QString file = url.isLocalFile() ? url.toLocalFile() : QString();
         const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
-        if (file.isEmpty() || dot < 0 || !extensions.contains(file.mid(dot).toLower()))
+        const bool named = dot >= 0 && extensions.contains(file.mid(dot).toLower());
+        if (file.isEmpty() || (!named && !startsLikePicture(file)))
             return {};
         files << QDir::toNativeSeparators(file);
     }

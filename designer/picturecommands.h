@@ -49,7 +49,7 @@ private:
 };
 
 // The files a drop carries: its local files when there are some and each is named as a picture of
-// a format taken (pictureFileFilters()), in any letter case; empty otherwise.
+// a format taken (pictureFileFilters()), in any letter case, or begins as one; empty otherwise.
 QStringList droppedPictureFiles(const QMimeData* data);
 // Whether file `a` comes before file `b` in file-name order: by the names after the folder,
 // letter case ignored, runs of digits compared as numbers ("2.png" before "10.png").

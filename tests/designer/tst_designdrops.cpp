@@ -202,6 +202,7 @@ private slots:
         start(what.endsWith(QStringLiteral("no section")) ? -1 : 0);
         const QString jpg = box.path(QStringLiteral("a.jpg"));
         QVERIFY(writeAll(jpg, makeJpeg(8, 8)));
+        QVERIFY(writeAll(box.path(QStringLiteral("notes.txt")), "Заметки, не рисунок"));
         std::unique_ptr<QMimeData> data;
         if (what == "text") {
             data = std::make_unique<QMimeData>();
@@ -252,6 +253,9 @@ private slots:
         QTest::newRow("none readable") << QStringList{"bad.jpg"} << QStringList() << "bad.jpg";
         QTest::newRow("one beyond the decoding budget")
             << QStringList{"costly.jpg", "b.jpg"} << QStringList{"b.jpg"} << "costly.jpg";
+        // The content decides, whatever the name says.
+        QTest::newRow("a picture not named as one")
+            << QStringList{"scan.dat", "b.jpg"} << QStringList{"scan.dat", "b.jpg"} << "";
     }
     void pictureDrop() {
         QFETCH(QStringList, names);
@@ -261,6 +265,7 @@ private slots:
         QVERIFY(writeAll(box.path(QStringLiteral("a.JPEG")), makeJpeg(6, 8, Qt::blue)));
         QVERIFY(writeAll(box.path(QStringLiteral("bad.jpg")), "not a picture"));
         QVERIFY(writeAll(box.path(QStringLiteral("empty.jpeg")), QByteArray()));
+        QVERIFY(writeAll(box.path(QStringLiteral("scan.dat")), makeJpeg(4, 4, Qt::green)));
         QVERIFY(writeAll(box.path(QStringLiteral("costly.jpg")),
                          withFrame(makeProgressiveJpeg(16, 16, 499), 0xC2, 8, {11000, 11000})));
         start(0, 0);
