@@ -139,7 +139,7 @@ void TfrmMain::mnuFileOpenClick() {
 }
 
 bool TfrmMain::loadDocumentFile(const QString& path) {
-    const bool loaded = LoadDocument(path);
+    const bool loaded = LoadDocument(path, qorlith::PictureReading::WhenNeeded);
     if (loaded) {
         qorlith::addRecentDocument(path);
     } else {
