@@ -77,6 +77,14 @@ SharedBytes Picture::bytes() const {
     return SharedBytes(std::move(read), 0, size);
 }
 
+bool Picture::writeBytes(const std::function<void(QByteArrayView)>& write) const {
+    if (!file_) {
+        write(data_.view());
+        return true;
+    }
+    return file_->readInPieces(offset_, length_, write);
+}
+
 Picture Picture::withBytes() const {
     if (!file_)
         return *this;

@@ -9,6 +9,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <stdexcept>
 
 namespace qorlith {
@@ -67,6 +68,10 @@ public:
     // Its JPEG data: the bytes it holds, or those read from its file now (or lately: a small
     // cache keeps them). Empty when they cannot be read as they were; safe from any thread.
     SharedBytes bytes() const;
+    // Hands its JPEG data to `write`: the bytes it holds at once, or those of its file in pieces
+    // as they are read, past the cache (for a reader that needs them once). False when they cannot
+    // be read as they were; what came before the failure was handed over.
+    bool writeBytes(const std::function<void(QByteArrayView)>& write) const;
     // Whether its bytes are read from a file when needed.
     bool readsWhenNeeded() const { return bool(file_); }
     // The file it reads them from; null when it holds them.

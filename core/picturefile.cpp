@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #ifdef __unix__
 #include <unistd.h>
@@ -104,25 +105,49 @@ std::shared_ptr<const ByteBuffer> DocumentFile::read(std::int64_t offset,
 
 std::shared_ptr<const ByteBuffer> DocumentFile::readNow(std::int64_t offset,
                                                         std::int64_t length) const {
-#ifdef __unix__
     if (offset < 0 || length < 0 || offset + length > identity_.size)
         return nullptr;
+    std::shared_ptr<ByteBuffer> buffer = ByteBuffer::allocate(std::size_t(length));
+    return readInto(buffer->data(), offset, length) ? buffer : nullptr;
+}
+
+bool DocumentFile::readInPieces(std::int64_t offset, std::int64_t length,
+                                const std::function<void(QByteArrayView)>& write) const {
+    constexpr std::int64_t kPiece = std::int64_t(1) << 20;
+    if (offset < 0 || length < 0 || offset + length > identity_.size) {
+        failed_ = true;
+        return false;
+    }
+    std::vector<char> piece(std::size_t(qMin(kPiece, length)));
+    for (std::int64_t done = 0; done < length;) {
+        const std::int64_t n = qMin(kPiece, length - done);
+        if (!readInto(piece.data(), offset + done, n)) {
+            failed_ = true;
+            return false;
+        }
+        write(QByteArrayView(piece.data(), qsizetype(n)));
+        done += n;
+    }
+    return true;
+}
+
+// Reads with the file's identity checked before and after: bytes of a file written meanwhile may
+// be half old and half new.
+bool DocumentFile::readInto(char* to, std::int64_t offset, std::int64_t length) const {
+#ifdef __unix__
     const std::optional<FileIdentity> before = fileIdentity(fd_);
     if (!before || *before != identity_)
-        return nullptr;
+        return false;
     runReadHook(fd_);
-    std::shared_ptr<ByteBuffer> buffer = ByteBuffer::allocate(std::size_t(length));
     int error = 0;
-    const std::size_t got =
-        readRange(fd_, buffer->data(), std::size_t(offset), std::size_t(length), &error);
+    const std::size_t got = readRange(fd_, to, std::size_t(offset), std::size_t(length), &error);
     const std::optional<FileIdentity> after = fileIdentity(fd_);
-    if (error != 0 || got != std::size_t(length) || !after || *after != identity_)
-        return nullptr;
-    return buffer;
+    return error == 0 && got == std::size_t(length) && after && *after == identity_;
 #else
+    (void)to;
     (void)offset;
     (void)length;
-    return nullptr;
+    return false;
 #endif
 }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qorlith {
@@ -26,12 +27,17 @@ public:
     // were: the file's identity now (before and after the read) differs, or the read fails or
     // comes up short. Safe from any thread.
     std::shared_ptr<const ByteBuffer> read(std::int64_t offset, std::int64_t length) const;
+    // Hands the same bytes to `write` in pieces as they are read, past the cache, each piece
+    // read as read() reads; false when a read failed (what came before was handed over).
+    bool readInPieces(std::int64_t offset, std::int64_t length,
+                      const std::function<void(QByteArrayView)>& write) const;
     // Whether every read so far found the file as it was, and it still is.
     bool intact() const;
     const FileIdentity& identity() const { return identity_; }
 
 private:
     std::shared_ptr<const ByteBuffer> readNow(std::int64_t offset, std::int64_t length) const;
+    bool readInto(char* to, std::int64_t offset, std::int64_t length) const;
 
     int fd_;
     FileIdentity identity_;

@@ -82,12 +82,19 @@ void fillPicture(QPDFObjectHandle& image, const Picture& picture) {
                 out->write(reinterpret_cast<const unsigned char*>(bytes.data()),
                            std::size_t(bytes.size()));
             };
+            const auto unread = [] {
+                return std::runtime_error("a picture could not be read from the document");
+            };
+            if (!convert) { // read from the document in pieces as they go out
+                if (!picture.writeBytes(write))
+                    throw unread();
+                out->finish();
+                return;
+            }
             const SharedBytes data = picture.bytes();
             if (data.size() != picture.byteCount())
-                throw std::runtime_error("a picture could not be read from the document");
-            if (!convert)
-                write(data.view());
-            else if (!convertToHuffman(data.view(), write))
+                throw unread();
+            if (!convertToHuffman(data.view(), write))
                 throw std::runtime_error("a picture could not be converted to Huffman coding");
             out->finish();
         },
