@@ -1,5 +1,6 @@
 #include "core/coreUnit.h"
 
+#include "core/docopen.h"
 #include "core/docreader.h"
 #include "core/savefile.h"
 
@@ -203,11 +204,21 @@ bool SaveDocument(const QString& path, QString* keptBackup) {
 }
 
 bool LoadDocument(const QString& path) {
-    const auto file = qorlith::readDocumentFile(path);
-    if (!file)
-        return false;
+    return LoadDocument(path, qorlith::PictureReading::Whole);
+}
+
+bool LoadDocument(const QString& path, qorlith::PictureReading reading) {
     DocumentModel fresh;
-    switch (qorlith::parseDocument(file, fresh)) {
+    std::optional<qorlith::ParseStatus> status;
+    if (reading == qorlith::PictureReading::WhenNeeded) {
+        status = qorlith::readDocumentWhenNeeded(path, fresh, qorlith::UnreadablePictures::Raise,
+                                                 nullptr);
+    } else if (const auto file = qorlith::readDocumentFile(path)) {
+        status = qorlith::parseDocument(file, fresh);
+    }
+    if (!status)
+        return false;
+    switch (*status) {
     case qorlith::ParseStatus::NotDocument:
         if (notDocumentReporter())
             notDocumentReporter()();

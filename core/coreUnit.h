@@ -52,6 +52,14 @@ bool SaveDocument(const QString& path, QString* keptBackup = nullptr);
 // qorlith::CoreError when the template or a stored picture cannot be read, also leaving the model
 // untouched.
 bool LoadDocument(const QString& path);
+namespace qorlith {
+// How a load takes the pictures' bytes: read with the whole file, or left in the file, held open,
+// and read when needed (docopen.h: for the programs that show or export a document and write
+// nothing).
+enum class PictureReading { Whole, WhenNeeded };
+} // namespace qorlith
+// LoadDocument, the pictures read as `reading` says; the same results and errors either way.
+bool LoadDocument(const QString& path, qorlith::PictureReading reading);
 
 // Appends the character words of `text`; the caller writes the count first.
 void WriteCodedString(QIODevice& stream, const DocText& text);

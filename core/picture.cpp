@@ -1,4 +1,6 @@
 #include "core/picture.h"
+
+#include "core/picturefile.h"
 #include "core/savefile.h"
 
 namespace qorlith {
@@ -52,6 +54,56 @@ Picture Picture::fromFile(const QString& path) {
     return fromJpeg(SharedBytes(std::move(buffer), 0, size));
 }
 
+Picture Picture::inFile(std::shared_ptr<const DocumentFile> file, std::int64_t offset,
+                        std::int64_t length, const JpegFacts& facts) {
+    Picture p;
+    p.valid_ = true;
+    p.facts_ = length > 0 ? facts : JpegFacts{};
+    if (length > 0) {
+        p.file_ = std::move(file);
+        p.offset_ = offset;
+        p.length_ = length;
+    }
+    return p;
+}
+
+SharedBytes Picture::bytes() const {
+    if (!file_)
+        return data_;
+    auto read = file_->read(offset_, length_);
+    if (!read)
+        return {};
+    const std::size_t size = read->size();
+    return SharedBytes(std::move(read), 0, size);
+}
+
+bool Picture::writeBytes(const std::function<void(QByteArrayView)>& write) const {
+    if (!file_) {
+        write(data_.view());
+        return true;
+    }
+    return file_->readInPieces(offset_, length_, write);
+}
+
+Picture Picture::withBytes() const {
+    if (!file_)
+        return *this;
+    SharedBytes held = bytes();
+    if (held.isEmpty())
+        return *this;
+    Picture p = *this;
+    p.data_ = std::move(held);
+    p.file_.reset();
+    p.offset_ = p.length_ = 0;
+    return p;
+}
+
+bool Picture::sameAs(const Picture& other) const {
+    return valid_ == other.valid_ && data_.sharesWith(other.data_) && file_ == other.file_ &&
+           offset_ == other.offset_ && length_ == other.length_ &&
+           facts_.orientation == other.facts_.orientation;
+}
+
 QSize Picture::uprightSize() const {
     return qorlith::uprightSize(size(), facts_.orientation);
 }
@@ -66,7 +118,12 @@ int Picture::scaleFor(QSize target) const {
 
 void Picture::saveToFile(const QString& path) const {
     QString why;
-    if (!replaceFileContent(path, {data_.view()}, &why))
+    const SharedBytes data = bytes();
+    if (data.size() != byteCount()) {
+        why = QStringLiteral("Файл изменился во время чтения");
+        throw CoreError(QStringLiteral("Не удаётся создать файл \"%1\". %2").arg(path, why));
+    }
+    if (!replaceFileContent(path, {data.view()}, &why))
         throw CoreError(QStringLiteral("Не удаётся создать файл \"%1\". %2").arg(path, why));
 }
 

@@ -1,15 +1,20 @@
 #pragma once
 // A JPEG picture: the compressed bytes it was read from (shared by copies, written out unchanged)
-// and its size from the JPEG header. Pixels are decoded only when drawn, at the size drawn.
+// and its size from the JPEG header. Pixels are decoded only when drawn, at the size drawn. A
+// picture either holds its bytes, or knows where they lie in an open document file and reads them
+// from it when they are needed (picturefile.h).
 #include "core/bytes.h"
 #include "core/jpeg/jpegdecode.h"
 #include "core/jpeg/orientation.h"
 
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <stdexcept>
 
 namespace qorlith {
+
+class DocumentFile;
 
 // An error raised rather than returned (missing template, undecodable picture data, failed export).
 class CoreError : public std::runtime_error {
@@ -42,15 +47,41 @@ public:
     // Reads a whole .jpg file; raises CoreError when it cannot be read or is no JPEG.
     static Picture fromFile(const QString& path);
 
+    // A picture of the `length` bytes from `offset` on in `file`, whose header gave `facts`;
+    // they are read when needed. For a picture in several scans, the decoding work in `facts`
+    // may count only those scans its header was read with: a decode counts them all again.
+    static Picture inFile(std::shared_ptr<const DocumentFile> file, std::int64_t offset,
+                          std::int64_t length, const JpegFacts& facts);
+
     bool isNull() const { return !valid_; }
-    bool isEmpty() const { return !valid_ || data_.isEmpty(); }
+    bool isEmpty() const { return !valid_ || byteCount() == 0; }
+    // The length of its JPEG data, held or in the file.
+    std::size_t byteCount() const { return file_ ? std::size_t(length_) : data_.size(); }
     int width() const { return facts_.width; }
     int height() const { return facts_.height; }
     QSize size() const { return {facts_.width, facts_.height}; }
     // The Exif orientation, and the size of the picture once turned upright by it.
     int orientation() const { return facts_.orientation; }
     QSize uprightSize() const;
+    // The bytes it holds: empty for a picture read when needed (see bytes()).
     const SharedBytes& jpegData() const { return data_; }
+    // Its JPEG data: the bytes it holds, or those read from its file now (or lately: a small
+    // cache keeps them). Empty when they cannot be read as they were; safe from any thread.
+    SharedBytes bytes() const;
+    // Hands its JPEG data to `write`: the bytes it holds at once, or those of its file in pieces
+    // as they are read, past the cache (for a reader that needs them once). False when they cannot
+    // be read as they were; what came before the failure was handed over.
+    bool writeBytes(const std::function<void(QByteArrayView)>& write) const;
+    // Whether its bytes are read from a file when needed.
+    bool readsWhenNeeded() const { return bool(file_); }
+    // The file it reads them from; null when it holds them.
+    const DocumentFile* file() const { return file_.get(); }
+    // A copy that holds its bytes, read now: this picture itself when it holds them, or when
+    // they can no longer be read.
+    Picture withBytes() const;
+    // Whether both are the very same picture: the same held bytes in memory, or the same bytes
+    // of the same open file, and the same orientation.
+    bool sameAs(const Picture& other) const;
     // The header's facts, read once when the picture was made (width and height 0 when empty).
     const JpegFacts& facts() const { return facts_; }
 
@@ -70,6 +101,9 @@ public:
 
 private:
     SharedBytes data_;
+    std::shared_ptr<const DocumentFile> file_;
+    std::int64_t offset_ = 0;
+    std::int64_t length_ = 0;
     JpegFacts facts_;
     bool valid_ = false;
 };

@@ -1,6 +1,7 @@
 #include "pdf/pdfexport.h"
 
 #include "core/atomicfilewriter.h"
+#include "core/docopen.h"
 #include "core/runaside.h"
 #include "pdf/pdffinish.h"
 #include "pdf/pdfrender.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <future>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace qorlith::pdf {
@@ -35,7 +37,7 @@ Expected expectedSize(const DocumentModel& doc) {
             e.pages += 256 + item.caption.size();
             if (item.kind == ikPicture && item.pictureRef >= 0 &&
                 item.pictureRef < doc.Pictures.size() && shown.insert(item.pictureRef).second)
-                e.pictures += qint64(doc.Pictures[item.pictureRef].jpegData().size());
+                e.pictures += qint64(doc.Pictures[item.pictureRef].byteCount());
         }
     }
     e.pages += 1024 * doc.SectionTitles.size();
@@ -81,12 +83,12 @@ ExportResult failed(const QString& why) {
     return {ExportStatus::Failed, why};
 }
 
-// How many parts to draw at the same time, unless the caller says: two. That halves the drawing
-// time on two cores, makes joining the path always taken, and keeps the glyphs in use well within
+// How many parts to draw at the same time, unless the caller says: one a core, four at most. At
+// least two, so that joining is the path always taken; four keeps the glyphs in use well within
 // cairo's process-wide glyph cache, which cairo 1.16 cannot safely shrink while another thread
 // draws text.
 int partCount(int asked) {
-    return asked > 0 ? asked : 2;
+    return asked > 0 ? asked : int(qBound(2u, std::thread::hardware_concurrency(), 4u));
 }
 
 struct StopOnExit {
@@ -221,14 +223,21 @@ ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QSt
         return failed(QStringLiteral("the pages could not be drawn"));
 
     QString finishError;
+    bool changed = false;
     const bool finished = finishPdf(
         drawn.parts, doc, drawn.links, drawn.outline,
         [&](QByteArrayView bytes) {
             return inPieces(bytes, meter, [&](QByteArrayView piece) { return out.write(piece); });
         },
-        [&] { return out.commit(); }, &finishError);
+        [&] {
+            changed = !picturesIntact(doc);
+            return !changed && out.commit();
+        },
+        &finishError);
     if (meter.cancelled())
         return {ExportStatus::Cancelled, {}};
+    if (changed || !picturesIntact(doc))
+        return {ExportStatus::Failed, QStringLiteral("Файл изменился во время чтения"), true};
     if (!finished)
         return failed(finishError.isEmpty() ? out.errorString() : finishError);
     if (progress)

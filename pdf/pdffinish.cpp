@@ -72,18 +72,29 @@ QPDFObjectHandle numbers(std::initializer_list<double> values) {
 // converted to Huffman coding, which PDF's JPEG filter covers. The conversion is made when the
 // writer reaches the image, one picture at a time, and has been tried when the page was drawn.
 void fillPicture(QPDFObjectHandle& image, const Picture& picture) {
-    const SharedBytes& data = picture.jpegData();
     const JpegFacts& facts = picture.facts();
     const bool convert = facts.arithmetic;
+    // The bytes are taken from the document (read from its file where it reads them when needed)
+    // only when the writer reaches the image, which it does once, and let go after.
     image.replaceStreamData(
-        [data, convert](Pipeline* out) {
+        [picture, convert](Pipeline* out) {
             auto write = [out](QByteArrayView bytes) {
                 out->write(reinterpret_cast<const unsigned char*>(bytes.data()),
                            std::size_t(bytes.size()));
             };
-            if (!convert)
-                write(data.view());
-            else if (!convertToHuffman(data.view(), write))
+            const auto unread = [] {
+                return std::runtime_error("a picture could not be read from the document");
+            };
+            if (!convert) { // read from the document in pieces as they go out
+                if (!picture.writeBytes(write))
+                    throw unread();
+                out->finish();
+                return;
+            }
+            const SharedBytes data = picture.bytes();
+            if (data.size() != picture.byteCount())
+                throw unread();
+            if (!convertToHuffman(data.view(), write))
                 throw std::runtime_error("a picture could not be converted to Huffman coding");
             out->finish();
         },

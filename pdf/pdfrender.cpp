@@ -243,7 +243,7 @@ bool embeddable(const Picture& picture) {
     // left out before any conversion would spend that work.
     return !picture.isEmpty() && !f.strayBytes && f.precision == 8 && components && f.width > 0 &&
            f.height > 0 && withinScanBudget(f) &&
-           (!f.arithmetic || convertsToHuffman(picture.jpegData().view()));
+           (!f.arithmetic || convertsToHuffman(picture.bytes().view()));
 }
 
 EmbeddablePictures::EmbeddablePictures(const DocumentModel& doc)

@@ -1,5 +1,5 @@
 // qorlith2pdf DOCUMENT OUTPUT.pdf: exports a document as a PDF without a display.
-#include "core/coreUnit.h"
+#include "core/docopen.h"
 #include "layout/pagelayout.h"
 #include "pdf/pdfexport.h"
 
@@ -45,12 +45,15 @@ int main(int argc, char** argv) {
     const QString& output = args[1];
 
     QString why;
-    const auto file = qorlith::readDocumentFile(input, &why);
-    if (!file)
-        return fail(kUnreadable, QStringLiteral("не удаётся прочитать \"%1\": %2").arg(input, why));
     DocumentModel doc;
     try {
-        switch (qorlith::parseDocument(file, doc, qorlith::UnreadablePictures::LeaveOut)) {
+        // The pictures stay in the file, read while the PDF is written.
+        const auto status = qorlith::readDocumentWhenNeeded(
+            input, doc, qorlith::UnreadablePictures::LeaveOut, &why);
+        if (!status)
+            return fail(kUnreadable,
+                        QStringLiteral("не удаётся прочитать \"%1\": %2").arg(input, why));
+        switch (*status) {
         case qorlith::ParseStatus::NotDocument:
             return fail(kNotDocument,
                         QStringLiteral("\"%1\" не является документом Qorlith").arg(input));
@@ -65,6 +68,9 @@ int main(int argc, char** argv) {
     }
 
     const auto result = qorlith::pdf::exportPdf(doc, qorlith::layout::documentName(input), output);
+    if (result.documentChanged)
+        return fail(kUnreadable,
+                    QStringLiteral("не удаётся прочитать \"%1\": %2").arg(input, result.error));
     if (result.status != qorlith::pdf::ExportStatus::Ok)
         return fail(kUnwritable,
                     QStringLiteral("не удаётся записать \"%1\": %2").arg(output, result.error));

@@ -108,8 +108,7 @@ PictureDecode::~PictureDecode() {
 
 const QImage& PictureDecode::pixels(const Picture& picture, QSize size) {
     static const QImage none;
-    const bool same = picture.jpegData().sharesWith(picture_.jpegData()) &&
-                      picture.facts().orientation == picture_.facts().orientation;
+    const bool same = picture.sameAs(picture_);
     if (!same) {
         reset();
         picture_ = picture;

@@ -22,7 +22,7 @@ QMimeData* pictureMimeData(const Picture& picture, const QImage& upright) {
     if (!upright.isNull())
         data->setImageData(upright);
     if (!picture.isEmpty())
-        data->setData(QStringLiteral("image/jpeg"), picture.jpegData().view().toByteArray());
+        data->setData(QStringLiteral("image/jpeg"), picture.bytes().view().toByteArray());
     return data;
 }
 

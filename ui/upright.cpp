@@ -44,9 +44,12 @@ QImage renderPicture(const Picture& picture, QSize target) {
     if (num == 0)
         return {};
     const QSize decodedSize = picture.scaledSize(num);
+    // Read now where the picture reads its bytes when needed: empty, and so drawn as a picture
+    // that cannot be decoded, when its file no longer holds them as they were.
+    const SharedBytes bytes = picture.bytes();
     QImage decoded(decodedSize, QImage::Format_RGB32);
-    if (decoded.isNull() ||
-        !decodeJpeg(picture.jpegData().view(), num, decoded.bits(), decoded.bytesPerLine()))
+    if (bytes.isEmpty() || decoded.isNull() ||
+        !decodeJpeg(bytes.view(), num, decoded.bits(), decoded.bytesPerLine()))
         return {};
     if (decodedSize != stored)
         decoded = decoded.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

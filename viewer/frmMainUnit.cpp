@@ -144,7 +144,8 @@ void TfrmMain::mnuFileOpenClick() {
 }
 
 bool TfrmMain::readDocument(const QString& path) {
-    return follower->load(path, [&path] { return LoadDocument(path); });
+    return follower->load(
+        path, [&path] { return LoadDocument(path, qorlith::PictureReading::WhenNeeded); });
 }
 
 bool TfrmMain::loadDocumentFile(const QString& path) {

@@ -25,6 +25,10 @@ public:
     // Over a whole file image held in memory.
     DocCursor(const char* data, std::int64_t size)
         : window_(data), windowSize_(size), size_(size) {}
+    // Over the first `held` bytes of a file of `size` bytes, held in memory: a read past them
+    // breaks the cursor, while counts are weighed against the whole file.
+    DocCursor(const char* data, std::int64_t held, std::int64_t size)
+        : window_(data), windowSize_(held), size_(size) {}
     // Over a file of `size` bytes read through `fetch`.
     DocCursor(std::int64_t size, Fetch fetch) : size_(size), fetch_(std::move(fetch)) {}
 

@@ -54,6 +54,17 @@ struct JpegFacts {
 bool readJpegFacts(const unsigned char* data, std::size_t size, JpegFacts& facts,
                    std::string* why = nullptr);
 
+// What reading the facts from the first bytes of JPEG data came to.
+enum class JpegHeadRead {
+    Read,     // the header ended within them: the facts are those of the whole data, but for the
+              // decoding work of later scans, which counts the scans within them alone
+    NeedMore, // the header runs past them, or they could not be read: read more, or the whole
+};
+// Reads the facts of JPEG data from its first `size` bytes of `total`. When `size` is `total`,
+// NeedMore means what readJpegFacts's false does.
+JpegHeadRead readJpegHeadFacts(const unsigned char* data, std::size_t size, std::size_t total,
+                               JpegFacts& facts, std::string* why = nullptr);
+
 // Whether the decoding work stays within kMaxScanBlocks. A picture in one scan always does: its
 // work is that of its pixels, which the decoded-size limit bounds.
 bool withinScanBudget(const JpegFacts& facts);

@@ -228,6 +228,23 @@ bool readJpegFacts(const unsigned char* data, std::size_t size, JpegFacts& facts
     return true;
 }
 
+JpegHeadRead readJpegHeadFacts(const unsigned char* data, std::size_t size, std::size_t total,
+                               JpegFacts& facts, std::string* why) {
+    if (size >= total)
+        return readJpegFacts(data, size, facts, why) ? JpegHeadRead::Read : JpegHeadRead::NeedMore;
+    Decompressor* d = decompressor();
+    if (!d)
+        return JpegHeadRead::NeedMore;
+    const ResetAfterUse reset{*d};
+    JpegFacts f;
+    // Bytes left over after the header show that it ended before them: the decoder never looked
+    // further, so the whole data gives the same header.
+    if (!readHeader(*d, data, size, f) || d->info.src->bytes_in_buffer == 0)
+        return JpegHeadRead::NeedMore;
+    facts = f;
+    return JpegHeadRead::Read;
+}
+
 bool withinScanBudget(const JpegFacts& facts) {
     return !facts.multipleScans || facts.scanBlocks <= kMaxScanBlocks;
 }

@@ -2,6 +2,7 @@
 // overwritten, references out of range, a signature in another case, a body of garbage. Each gives
 // false (or loads, where the file is still valid) and leaves the model as it was.
 #include "core/coreUnit.h"
+#include "tests/support/documentbytes.h"
 #include "tests/support/jpegfixtures.h"
 #include "tests/support/testfiles.h"
 
@@ -98,6 +99,30 @@ bool isOldModel() {
            CurrentDocumentPath == QStringLiteral("old.qorlix");
 }
 
+// What differs between a load that read the pictures whole (`whole`) and the model now, loaded
+// with the pictures left in the file; empty when nothing does. Only the decoding work of later
+// scans may differ: the header is read from the picture's first bytes.
+QString differences(const DocumentModel& whole) {
+    if (SectionTitles != whole.SectionTitles || SectionItems != whole.SectionItems ||
+        PictureInUse != whole.PictureInUse || Pictures.size() != whole.Pictures.size() ||
+        CurrentDocumentPath != whole.CurrentDocumentPath)
+        return QStringLiteral("the records");
+    for (qsizetype k = 0; k < Pictures.size(); ++k) {
+        const Picture& a = Pictures[k];
+        const Picture& b = whole.Pictures[k];
+        const JpegFacts& f = a.facts();
+        const JpegFacts& g = b.facts();
+        if (a.isNull() != b.isNull() || a.bytes().view() != b.jpegData().view() ||
+            f.width != g.width || f.height != g.height || f.components != g.components ||
+            f.colourSpace != g.colourSpace || f.progressive != g.progressive ||
+            f.arithmetic != g.arithmetic || f.orientation != g.orientation ||
+            f.strayBytes != g.strayBytes || f.coefficientBytes != g.coefficientBytes ||
+            f.multipleScans != g.multipleScans)
+            return QStringLiteral("picture %1").arg(k);
+    }
+    return {};
+}
+
 // What a loaded document must satisfy whatever the file held.
 bool keepsInvariants() {
     if (SectionItems.size() != SectionTitles.size() || PictureInUse.size() != Pictures.size())
@@ -169,6 +194,17 @@ private:
 
 enum class Outcome { Loads, Rejected, NotDocument, Either };
 
+// `jpeg` with an application segment of `length` bytes of zeros after its start of image: a
+// header that runs on, as large Exif data or colour profiles make it.
+QByteArray withLongSegment(const QByteArray& jpeg, int length) {
+    const int segment = qMin(length, 65533);
+    QByteArray bytes = jpeg.left(2);
+    for (int left = length; left > 0; left -= segment)
+        bytes += QByteArray("\xFF\xE9", 2) + char((qMin(left, segment) + 2) >> 8) +
+                 char((qMin(left, segment) + 2) & 0xFF) + QByteArray(qMin(left, segment), '\0');
+    return bytes + jpeg.mid(2);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
@@ -187,21 +223,41 @@ class TestBrokenFiles : public QObject {
     struct Result {
         bool loaded = false;
         bool raised = false;
+        bool operator==(const Result&) const = default;
     };
-    Result load(const QByteArray& bytes) {
+    Result loadAs(const QString& p, PictureReading reading) {
         setOldModel();
         notDocumentReports = 0;
-        const QString p = path(QStringLiteral("broken.qorlix"));
-        if (!writeAll(p, bytes))
-            qFatal("cannot write the test file");
         Result r;
         try {
-            r.loaded = LoadDocument(p);
+            r.loaded = LoadDocument(p, reading);
         } catch (const CoreError&) {
             r.raised = true;
         }
         return r;
     }
+    // The same file is loaded with its pictures left in it first: its outcome, its model and its
+    // reports must be those of the load that reads the pictures whole, which the tests then see.
+    // A difference is kept for cleanup() to fail on.
+    Result load(const QByteArray& bytes) {
+        const QString p = path(QStringLiteral("broken.qorlix"));
+        if (!writeAll(p, bytes))
+            qFatal("cannot write the test file");
+        const Result inFile = loadAs(p, PictureReading::WhenNeeded);
+        const int inFileReports = notDocumentReports;
+        const DocumentModel inFileModel = Document;
+        const Result r = loadAs(p, PictureReading::Whole);
+        const DocumentModel whole = Document;
+        Document = inFileModel;
+        QString why = inFile == r ? differences(whole) : QStringLiteral("the outcome");
+        if (why.isEmpty() && inFileReports != notDocumentReports)
+            why = QStringLiteral("the reports");
+        if (!why.isEmpty() && mismatch.isEmpty())
+            mismatch = QStringLiteral("%1 of a file of %2 bytes").arg(why).arg(bytes.size());
+        Document = whole;
+        return r;
+    }
+    QString mismatch;
 
     QByteArray withWord(qsizetype at, qint32 value) const {
         QByteArray b = sampleBytes;
@@ -226,6 +282,12 @@ private slots:
         QCOMPARE(readAll(path(QStringLiteral("sample.qorlix"))), sampleBytes);
     }
     void cleanupTestCase() { setNotDocumentReporter(nullptr); }
+    // Every file loaded the same with its pictures read when needed as with them read whole.
+    void cleanup() {
+        const QString found = std::exchange(mismatch, QString());
+        QVERIFY2(found.isEmpty(),
+                 qPrintable(QStringLiteral("reading when needed differs in ") + found));
+    }
 
     void wholeSampleLoads() {
         const Result r = load(sampleBytes);
@@ -375,6 +437,39 @@ private slots:
 
     // Far more words announced than the stream holds: what is there, and nothing set aside for
     // the rest (under a data limit that an 8 GB reservation would break).
+    // Pictures whose header lies beyond the first bytes read of them, or whose data is large:
+    // read when needed they load, or are refused, as read whole (load() compares the two).
+    void pictureHeads_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<bool>("loads");
+        const QByteArray photo = makeNoiseJpeg(480, 360);
+        const QByteArray turned = withExifOrientation(makeJpeg(40, 30), 6);
+        QTest::newRow("large data, short header") << photo << true;
+        QTest::newRow("header past 8 KB") << withLongSegment(photo, 20000) << true;
+        QTest::newRow("header past 128 KB") << withLongSegment(photo, 190000) << true;
+        QTest::newRow("orientation behind a long segment")
+            << withLongSegment(turned, 30000) << true;
+        QTest::newRow("progressive behind a long segment")
+            << withLongSegment(makeProgressiveJpeg(64, 64, 6), 20000) << true;
+        QTest::newRow("no frame after a long segment")
+            << withLongSegment(photo, 20000).left(20010) + QByteArray(40000, '\x55') << false;
+        QTest::newRow("cut inside a long segment")
+            << withLongSegment(photo, 150000).left(140000) << false;
+    }
+    void pictureHeads() {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(bool, loads);
+        const QByteArray file =
+            documentFile({"S"}, {{DocumentItem{ikPicture, "P", 0}}}, {jpeg, makeJpeg(8, 8)});
+        const Result r = load(file);
+        QCOMPARE(r.loaded, loads);
+        QCOMPARE(r.raised, !loads);
+        if (loads) {
+            QCOMPARE(Pictures.size(), 2);
+            QCOMPARE(Pictures[0].jpegData().view(), QByteArrayView(jpeg));
+        }
+    }
+
     void readCodedStringStopsAtTheEnd() {
         QBuffer buffer;
         buffer.setData(QByteArray("A\0\0\0B\0\0\0C\0", 10));

@@ -2,16 +2,20 @@
 // outline and links, text, the embedded pictures' bytes and colours, and the atomic write.
 #include "core/coreUnit.h"
 #include "core/cp1251.h"
+#include "core/docopen.h"
 #include "core/jpeg/jpegerrors.h"
 #include "pdf/huffmanjpeg.h"
 #include "pdf/pdfexport.h"
 #include "pdf/pdfrender.h"
 #include "tests/pdf/pdfcheck.h"
+#include "tests/support/changewhileread.h"
+#include "tests/support/documentbytes.h"
 #include "tests/support/jpegfixtures.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <future>
@@ -600,6 +604,63 @@ private slots:
         QCOMPARE(readAll(out), name.contains(QLatin1Char('/')) ? QByteArray() : old);
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, name.contains(QLatin1Char('/')) ? QStringList() : QStringList{"old.pdf"});
+    }
+
+    // Pictures read from the document's file while the PDF is written, by parts drawn at the same
+    // time: the stored bytes go in; once the file is cut short or written over after it was
+    // opened, the export fails as for a changed document and leaves no file.
+    void picturesReadFromTheFile_data() {
+        QTest::addColumn<int>("cut");       // bytes cut off the end, -1 for none
+        QTest::addColumn<int>("overwrite"); // bytes of the last picture written over
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("unchanged") << -1 << 0 << true;
+        QTest::newRow("cut short") << 10 << 0 << false;
+        QTest::newRow("emptied") << 0 << 0 << false;
+        QTest::newRow("written over") << -1 << 200 << false;
+    }
+    void picturesReadFromTheFile() {
+        QFETCH(int, cut);
+        QFETCH(int, overwrite);
+        QFETCH(bool, exported);
+        QTemporaryDir dir;
+        QVERIFY(writeAll(dir.filePath(QStringLiteral("template.jpg")), makeJpeg(8, 8)));
+        setDataFolderForTesting(dir.path());
+        const auto dataFolderBack = qScopeGuard([] { setDataFolderForTesting(QString()); });
+        const QList<QByteArray> jpegs{makeNoiseJpeg(300, 200), makeJpeg(64, 48, Qt::green),
+                                      makeArithmeticJpeg(80, 60, ArithmeticKind::YCbCr)};
+        const QByteArray bytes = documentFile(
+            {"A", "B", "C"}, {{{ikPicture, "a", 0}}, {{ikPicture, "b", 1}}, {{ikPicture, "c", 2}}},
+            jpegs);
+        const QString path = dir.filePath(QStringLiteral("read.qorlix"));
+        QVERIFY(writeAll(path, bytes));
+        QVERIFY(backdate(QFile::encodeName(path).constData()));
+        DocumentModel doc;
+        QString why;
+        QCOMPARE(readDocumentWhenNeeded(path, doc, UnreadablePictures::LeaveOut, &why),
+                 std::optional(ParseStatus::Ok));
+        QVERIFY(doc.Pictures[0].readsWhenNeeded());
+        if (cut >= 0)
+            QVERIFY(writeAll(path, bytes.left(qMax(0, int(bytes.size()) - cut))));
+        if (overwrite > 0)
+            QVERIFY(writeAll(path,
+                             bytes.left(bytes.size() - overwrite) + QByteArray(overwrite, '\x33')));
+        const QString out = dir.filePath(QStringLiteral("read.pdf"));
+        const pdf::ExportResult result = pdf::exportPdf(doc, QStringLiteral("r"), out, {}, 3);
+        QCOMPARE(result.status, exported ? pdf::ExportStatus::Ok : pdf::ExportStatus::Failed);
+        QCOMPARE(result.documentChanged, !exported);
+        QCOMPARE(QFileInfo::exists(out), exported);
+        if (!exported) {
+            QCOMPARE(result.error, QStringLiteral("Файл изменился во время чтения"));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{"read.qorlix", "template.jpg"}));
+            return;
+        }
+        QCOMPARE(qpdfProblems(out), QString());
+        const QList<QByteArray> images = pdfImages(out);
+        QCOMPARE(images.size(), 3);
+        QCOMPARE(images[0], jpegs[0]);
+        QCOMPARE(images[1], jpegs[1]);
+        QVERIFY(QFile::remove(out));
     }
 
     void progressRisesToTheEnd() {

@@ -23,8 +23,10 @@ QString program() {
 }
 
 // Runs qorlith2pdf, or with `changeInput` its test build that gives the document that file's
-// content while it reads it.
-ToolRun convert(const QStringList& arguments, const QString& changeInput = QString()) {
+// content while it reads it: at the `changeAt`th read that checks the file's identity (0: the
+// first).
+ToolRun convert(const QStringList& arguments, const QString& changeInput = QString(),
+                int changeAt = 0) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -32,6 +34,8 @@ ToolRun convert(const QStringList& arguments, const QString& changeInput = QStri
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     if (!changeInput.isEmpty())
         env.insert(QStringLiteral("QORLITH_TEST_CHANGE_INPUT"), changeInput);
+    if (changeAt > 0)
+        env.insert(QStringLiteral("QORLITH_TEST_CHANGE_INPUT_AT"), QString::number(changeAt));
     process.setProcessEnvironment(env);
     process.start(changeInput.isEmpty() ? program() : QStringLiteral(QORLITH2PDF_CHANGING),
                   arguments);
@@ -204,29 +208,35 @@ private slots:
     }
 
     // A document another program writes while it is read: its bytes may be half old and half new,
-    // so no PDF is made from them.
+    // so no PDF is made from them. The records and headers are read first (the template is the
+    // second file read); the pictures' bytes while the PDF is written, the third read.
     void changedWhileRead_data() {
         QTest::addColumn<QByteArray>("oldContent");
         QTest::addColumn<QByteArray>("newContent");
+        QTest::addColumn<int>("changeAt");
         const DocumentItem picture{ikPicture, "P", 0};
         const QByteArray jpeg = makeJpeg(40, 30, Qt::red);
         const QByteArray old = documentFile({"A"}, {{picture}}, {jpeg});
-        QTest::newRow("cut short") << old << old.left(old.size() - 10);
-        QTest::newRow("emptied") << old << QByteArray();
-        QTest::newRow("grown") << old << old + QByteArray(100, '\0');
-        QTest::newRow("another document of the same length")
-            << old << documentFile({"B"}, {{picture}}, {jpeg});
+        for (const auto& [moment, at] :
+             {std::pair{"while opened", 0}, std::pair{"while the PDF is written", 3}}) {
+            QTest::addRow("cut short %s", moment) << old << old.left(old.size() - 10) << at;
+            QTest::addRow("emptied %s", moment) << old << QByteArray() << at;
+            QTest::addRow("grown %s", moment) << old << old + QByteArray(100, '\0') << at;
+            QTest::addRow("another document of the same length %s", moment)
+                << old << documentFile({"B"}, {{picture}}, {jpeg}) << at;
+        }
     }
     void changedWhileRead() {
         QFETCH(QByteArray, oldContent);
         QFETCH(QByteArray, newContent);
+        QFETCH(int, changeAt);
         const QString document = dir_.filePath(QStringLiteral("changing.qorlix"));
         const QString out = dir_.filePath(QStringLiteral("changing.pdf"));
         const QString change = dir_.filePath(QStringLiteral("new content"));
         QVERIFY(writeAll(document, oldContent));
         QVERIFY(backdate(QFile::encodeName(document).constData()));
         QVERIFY(writeAll(change, newContent));
-        const ToolRun run = convert({document, out}, change);
+        const ToolRun run = convert({document, out}, change, changeAt);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(QString::fromUtf8(run.err),
                  QStringLiteral("qorlith2pdf: не удаётся прочитать \"%1\": Файл изменился во время "

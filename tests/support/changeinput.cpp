@@ -1,7 +1,10 @@
 // Linked into test builds of the programs: when QORLITH_TEST_CHANGE_INPUT names a file, the first
-// file the program reads whole gets that file's content while it is being read.
+// file the program reads whole gets that file's content while it is being read; with
+// QORLITH_TEST_CHANGE_INPUT_AT=N, the file of the Nth read that checks its file's identity (1 the
+// first) gets it.
 #include "tests/support/changewhileread.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,7 +18,9 @@ std::unique_ptr<qorlith::test::ChangeWhileRead> changeFromEnvironment() {
         return nullptr;
     std::ifstream in(from, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return std::make_unique<qorlith::test::ChangeWhileRead>(std::move(bytes));
+    const char* at = std::getenv("QORLITH_TEST_CHANGE_INPUT_AT");
+    const int passBy = at ? std::max(std::atoi(at) - 1, 0) : 0;
+    return std::make_unique<qorlith::test::ChangeWhileRead>(std::move(bytes), passBy);
 }
 
 const std::unique_ptr<qorlith::test::ChangeWhileRead> change = changeFromEnvironment();

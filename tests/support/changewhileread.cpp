@@ -13,6 +13,7 @@ namespace {
 struct Pending {
     std::string bytes;
     bool changed = false;
+    int passBy = 0;
 };
 
 Pending& pending() {
@@ -22,6 +23,10 @@ Pending& pending() {
 
 // Changes the file once: later reads, of it or of other files, find them as they are.
 void changeFile(int fd) {
+    if (pending().passBy > 0) {
+        --pending().passBy;
+        return;
+    }
     setReadHookForTesting(nullptr);
     pending().changed = replaceOpenFile(fd, pending().bytes);
 }
@@ -52,8 +57,8 @@ bool backdate(const char* path) {
     return ::utimensat(AT_FDCWD, path, times, 0) == 0;
 }
 
-ChangeWhileRead::ChangeWhileRead(std::string bytes) {
-    pending() = {std::move(bytes), false};
+ChangeWhileRead::ChangeWhileRead(std::string bytes, int passBy) {
+    pending() = {std::move(bytes), false, passBy};
     setReadHookForTesting(&changeFile);
 }
 

@@ -14,10 +14,11 @@ bool replaceOpenFile(int fd, const std::string& bytes);
 // made now then shows in it however coarse the file system's clock.
 bool backdate(const char* path);
 
-// While it lives, the next file whose reader comes to the hook gets `bytes` as its content there.
+// While it lives, the next file whose reader comes to the hook gets `bytes` as its content there;
+// with `passBy`, the readers that come to it first that many times find their files unchanged.
 class ChangeWhileRead {
 public:
-    explicit ChangeWhileRead(std::string bytes);
+    explicit ChangeWhileRead(std::string bytes, int passBy = 0);
     ~ChangeWhileRead();
     ChangeWhileRead(const ChangeWhileRead&) = delete;
     ChangeWhileRead& operator=(const ChangeWhileRead&) = delete;

@@ -158,7 +158,9 @@ TfrmPictureView* OpenPictureWindow(const qorlith::Picture& picture, const QStrin
     if (frmMain)
         frmMain->keepPictureWindow(window);
     window->Image1->setPicture(qorlith::Picture::fromFile(qorlith::templatePath()));
-    window->Image1->setPicture(picture);
+    // A copy of its own: the bytes read whole now, so the window keeps its picture whatever
+    // becomes of the document's file.
+    window->Image1->setPicture(picture.withBytes());
     window->setCaption(caption);
     window->show();
     window->raise();

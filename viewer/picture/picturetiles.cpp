@@ -78,7 +78,7 @@ void PictureTiles::want(const QRect& shown, const QRect& ahead) {
         const bool byRows = rowBytes * missing.height() > kBudget / 2;
         for (int r = missing.top(); r <= missing.bottom(); r += byRows ? 1 : missing.height())
             jobs.push_back(
-                {generation_, picture_.jpegData(), picture_.orientation(), picture_.size(),
+                {generation_, picture_.bytes(), picture_.orientation(), picture_.size(),
                  QRect(missing.left(), r, missing.width(), byRows ? 1 : missing.height())});
     }
     const std::lock_guard lock(queue_->mutex);
