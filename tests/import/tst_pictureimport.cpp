@@ -7,6 +7,7 @@
 
 #include <QColorSpace>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <thread>
 
@@ -77,6 +78,7 @@ private slots:
     void badFiles();
     void jpegKeptByteForByte();
     void severalAtOnce();
+    void fromFile();
     void summary_data();
     void summary();
     void fileFilters();
@@ -321,6 +323,26 @@ void TestPictureImport::severalAtOnce() {
         t.join();
     for (qsizetype i = 0; i < together.size(); ++i)
         QCOMPARE(together[i], alone[i % files.size()]);
+}
+
+// A file is read whole and recognised by its content, whatever its name says; one that cannot be
+// read is no picture.
+void TestPictureImport::fromFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("снимок.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray png = writtenByQt(pattern(), "png");
+    file.write(png);
+    file.close();
+    const ImportedPicture imported = importPictureFile(path);
+    QCOMPARE(imported.failure, ImportFailure::None);
+    QCOMPARE(imported.sourceFormat, QStringLiteral("PNG"));
+    QCOMPARE(imported.jpeg, importPicture(png).jpeg);
+    QCOMPARE(importPictureFile(dir.filePath(QStringLiteral("нет.png"))).failure,
+             ImportFailure::NotPicture);
+    QCOMPARE(importPictureFile(dir.path()).failure, ImportFailure::NotPicture);
 }
 
 void TestPictureImport::summary_data() {
