@@ -1,7 +1,8 @@
 // Converting a 12-megapixel HEIC photograph (made here with libheif's HEVC encoder) into the JPEG
 // a document stores, against the least any converter must do with the same file: libheif's decode
 // into 8-bit RGB and libjpeg-turbo's TurboJPEG encode of those pixels at the same quality and
-// subsampling. Both run in turn, best of several rounds, in one process.
+// subsampling. Both run in turn, best of nine rounds (a busy machine only adds time), in one
+// process.
 #include "bench/benchdoc.h"
 #include "import/pictureimport.h"
 #include "tests/import/heiffixture.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     unsigned long plainBytes = 0;
     qsizetype storedBytes = 0;
     const bench::BestTimes t = bench::bestOfAlternating(
-        5, [&] { return plainConversion(heic, plainBytes); },
+        9, [&] { return plainConversion(heic, plainBytes); },
         [&] {
             const qorlith::ImportedPicture picture = qorlith::importPicture(heic);
             storedBytes = picture.jpeg.size();

@@ -129,8 +129,10 @@ Decoded decodeHeif(QByteArrayView data) {
         return d;
     }
     const std::unique_ptr<heif_image_handle, HandleRelease> handle(raw);
+    const QSize canvas = heifCanvasSize(data);
     if (!withinDecodeLimits(
-            QSize(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw)))) {
+            QSize(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw))) ||
+        (!canvas.isEmpty() && !withinDecodeLimits(canvas))) {
         d.failure = ImportFailure::TooLarge;
         return d;
     }

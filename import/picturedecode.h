@@ -23,6 +23,11 @@ Decoded decodeWithQt(QByteArrayView data, PictureKind kind);
 // The primary picture of a HEIF or AVIF file through libheif, its rotation and mirroring applied.
 Decoded decodeHeif(QByteArrayView data);
 
+// The canvas a HEIF or AVIF file's primary picture is composed on where it is a grid of tiles or an
+// overlay (libheif allocates it as that item's data says, whatever its size property claims); an
+// invalid size for a picture coded whole or data that cannot be read.
+QSize heifCanvasSize(QByteArrayView data);
+
 // The Exif orientation a PNG (eXIf chunk) or WebP file (EXIF chunk) records, which Qt's readers of
 // those formats leave unapplied; upright for other kinds or where there is none.
 int containerOrientation(QByteArrayView data, PictureKind kind);

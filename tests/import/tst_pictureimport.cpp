@@ -7,6 +7,7 @@
 
 #include <QColorSpace>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <thread>
 
@@ -77,6 +78,7 @@ private slots:
     void badFiles();
     void jpegKeptByteForByte();
     void severalAtOnce();
+    void fromFile();
     void summary_data();
     void summary();
     void fileFilters();
@@ -157,6 +159,10 @@ void TestPictureImport::formats_data() {
         << heif(lyingOnItsSide(p), HeifCodec::Hevc, 6) << "HEIF" << p << s420 << kLossy;
     QTest::newRow("HEIC, mirrored (imir)")
         << heif(p.mirrored(true, false), HeifCodec::Hevc, 2) << "HEIF" << p << s420 << kLossy;
+    // libheif wraps a size the coder pads in a grid of one tile, its canvas the picture's size.
+    QTest::newRow("HEIC of odd size, in a grid")
+        << heif(testPattern(195, 131), HeifCodec::Hevc) << "HEIF" << testPattern(195, 131) << s420
+        << kLossy;
     QTest::newRow("HEIC, transparent") << heif(withAlpha(p), HeifCodec::Hevc) << "HEIF"
                                        << overWhite(withAlpha(p)) << s420 << kLossy;
     QTest::newRow("AVIF") << heif(p, HeifCodec::Av1) << "AVIF" << p << s420 << kLossy;
@@ -277,6 +283,13 @@ void TestPictureImport::badFiles_data() {
         QTest::addRow("%s, 40000 x 40000", name)
             << withBoxSize(file, "ispe", {40000, 40000}) << ImportFailure::TooLarge;
     }
+    // A grid whose canvas, as its item data (read past the item data box) gives it, is 14441 x
+    // 27759, where its size property says 24 x 16: found by the fuzz target, kept in its corpus.
+    QFile grid(qEnvironmentVariable("QORLITH_SOURCE_DIR") +
+               QStringLiteral("/fuzz/corpus-import/oom-heif-grid-canvas.heic"));
+    QVERIFY(grid.open(QIODevice::ReadOnly));
+    QTest::newRow("HEIF grid of a canvas past the limits")
+        << grid.readAll() << ImportFailure::TooLarge;
     QByteArray otherCodec = heif(p, HeifCodec::Hevc);
     otherCodec.replace(otherCodec.indexOf("hvc1"), 4, "hvX1");
     QTest::newRow("HEIF of a codec no decoder has") << otherCodec << ImportFailure::Unsupported;
@@ -321,6 +334,26 @@ void TestPictureImport::severalAtOnce() {
         t.join();
     for (qsizetype i = 0; i < together.size(); ++i)
         QCOMPARE(together[i], alone[i % files.size()]);
+}
+
+// A file is read whole and recognised by its content, whatever its name says; one that cannot be
+// read is no picture.
+void TestPictureImport::fromFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("снимок.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray png = writtenByQt(pattern(), "png");
+    file.write(png);
+    file.close();
+    const ImportedPicture imported = importPictureFile(path);
+    QCOMPARE(imported.failure, ImportFailure::None);
+    QCOMPARE(imported.sourceFormat, QStringLiteral("PNG"));
+    QCOMPARE(imported.jpeg, importPicture(png).jpeg);
+    QCOMPARE(importPictureFile(dir.filePath(QStringLiteral("нет.png"))).failure,
+             ImportFailure::NotPicture);
+    QCOMPARE(importPictureFile(dir.path()).failure, ImportFailure::NotPicture);
 }
 
 void TestPictureImport::summary_data() {
