@@ -378,7 +378,9 @@ private slots:
         const QString itemDown = QStringLiteral("Переместить элемент вниз|Alt+Down");
         const QString itemDel = QStringLiteral("Удалить элемент|Del");
         const auto off = [](const QString& t) { return QLatin1Char('[') + t + QLatin1Char(']'); };
-        const QStringList history{"-", off(QStringLiteral("Отменить|Ctrl+Z")),
+        // The document check, after a separator of its own, before Undo and Redo.
+        const QStringList history{"-", QStringLiteral("Проверка орфографии...|F7"), "-",
+                                  off(QStringLiteral("Отменить|Ctrl+Z")),
                                   off(QStringLiteral("Повторить|Ctrl+Shift+Z"))};
         QTest::newRow("no section")
             << -1 << -1
@@ -430,8 +432,8 @@ private slots:
         menu->hide();
         QCOMPARE(listedRows(), (QStringList{"t1", "h0", "p2"}));
         menu = openMenu(frmDesign->ListView, 0);
-        QCOMPARE(entries(menu).mid(9), (QStringList{QStringLiteral("Отменить|Ctrl+Z"),
-                                                    QStringLiteral("[Повторить|Ctrl+Shift+Z]")}));
+        QCOMPARE(entries(menu).mid(11), (QStringList{QStringLiteral("Отменить|Ctrl+Z"),
+                                                     QStringLiteral("[Повторить|Ctrl+Shift+Z]")}));
         frmDesign->mnuEditUndo->trigger();
         menu->hide();
         QCOMPARE(listedRows(), (QStringList{"h0", "t1", "p2"}));
