@@ -23,6 +23,12 @@ struct WordRange {
 // letters). "&" marks count as part of the word they stand in.
 QList<WordRange> checkedWords(QStringView text);
 
+// The dictionary's suggestions for `word` in the order shown: those of the same length that
+// differ from it in one letter first (е/и, о/а, е/я before other letters), then the others as the
+// dictionary gave them; without duplicates, those holding a space, and those holding letters
+// Windows-1251 cannot store.
+QStringList orderSuggestions(QStringView word, const QStringList& fromDictionary);
+
 // One thread's dictionaries, with their own broker; verdicts cached per word.
 class SpellChecker {
 public:
@@ -45,6 +51,8 @@ public:
     ~SpellChecker();
 
 private:
+    friend void preloadDictionaries();
+    friend void addToDictionary(const QString&);
     SpellChecker();
     struct State;
     State* state_;
