@@ -137,10 +137,12 @@ void prepareSpellingThread() {
     });
 }
 
-struct SpellSearch::State {
+// The search's state, shared by the dialog's thread and the spelling thread. The search runs as
+// jobs of one step each, given to the spelling thread while there is work, so that other searches
+// and questions are not kept waiting.
+struct SpellSearch::State : std::enable_shared_from_this<SpellSearch::State> {
     std::mutex mutex;
-    std::condition_variable wake;   // the search: something to do, or stop
-    std::condition_variable result; // the dialog: a word found, the end, or the search let go
+    std::condition_variable result; // the dialog: a word found or the end
     DocumentModel doc;              // the copy searched, edits and all
     QList<SpellField> order;
     QList<Language> missing;
@@ -153,11 +155,13 @@ struct SpellSearch::State {
     QList<SpellHit> found;
     bool recheck = false;
     bool stop = false;
-    bool released = false; // the spelling thread has let the search go
+    bool scheduled = false; // a step is given to the spelling thread
 
     bool searched() const { return fieldAt >= order.size(); }
     bool idle() const { return searched() || found.size() >= kAhead; }
-    void loop();
+    // Gives the spelling thread a step while there is work and none is given yet; under `mutex`.
+    void schedule();
+    void work();
     void recheckFound(std::unique_lock<std::mutex>& lock);
     void searchStep(std::unique_lock<std::mutex>& lock);
     void tell() {
@@ -167,19 +171,23 @@ struct SpellSearch::State {
     }
 };
 
-void SpellSearch::State::loop() {
-    judge = completed(std::move(judge));
+void SpellSearch::State::schedule() {
+    if (scheduled || stop || (!recheck && idle()))
+        return;
+    scheduled = true;
+    SpellingThread::instance().run([state = shared_from_this()] { state->work(); });
+}
+
+void SpellSearch::State::work() {
     std::unique_lock lock(mutex);
-    while (!stop) {
-        if (recheck)
-            recheckFound(lock);
-        else if (idle())
-            wake.wait(lock);
-        else
-            searchStep(lock);
-    }
-    released = true;
-    result.notify_all();
+    scheduled = false;
+    if (stop)
+        return;
+    if (recheck)
+        recheckFound(lock);
+    else if (!idle())
+        searchStep(lock);
+    schedule();
 }
 
 void SpellSearch::State::recheckFound(std::unique_lock<std::mutex>& lock) {
@@ -242,17 +250,17 @@ SpellSearch::SpellSearch(const DocumentModel& doc, int first, std::function<void
     state_->doc = doc;
     state_->order = walkOrder(doc, first);
     state_->missing = missing;
-    state_->judge = std::move(judge);
+    state_->judge = completed(std::move(judge));
     state_->changed = std::move(changed);
-    SpellingThread::instance().run([state = state_] { state->loop(); });
+    const std::lock_guard lock(state_->mutex);
+    state_->schedule();
 }
 
 SpellSearch::~SpellSearch() {
-    std::unique_lock lock(state_->mutex);
+    // A step under way ends without telling anyone; the state lives until it has.
+    const std::lock_guard lock(state_->mutex);
     state_->stop = true;
     state_->changed = nullptr;
-    state_->wake.notify_all();
-    state_->result.wait(lock, [this] { return state_->released; });
 }
 
 std::optional<SpellHit> SpellSearch::takeNext() {
@@ -260,7 +268,7 @@ std::optional<SpellHit> SpellSearch::takeNext() {
     if (state_->found.isEmpty() || state_->recheck)
         return std::nullopt;
     SpellHit hit = state_->found.takeFirst();
-    state_->wake.notify_all();
+    state_->schedule();
     return hit;
 }
 
@@ -307,7 +315,7 @@ void SpellSearch::edited(const QList<FieldEdit>& edits) {
         }
         s.found = kept;
     }
-    s.wake.notify_all();
+    s.schedule();
 }
 
 void SpellSearch::wordsDismissed() {
@@ -316,7 +324,7 @@ void SpellSearch::wordsDismissed() {
     // A word found before may have been dismissed since: the field searched is judged again.
     state_->stepSpoilt = true;
     state_->ranges.reset();
-    state_->wake.notify_all();
+    state_->schedule();
 }
 
 } // namespace qorlith::designer
