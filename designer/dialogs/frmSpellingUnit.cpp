@@ -98,6 +98,10 @@ void TfrmSpelling::createControls() {
     txtSentence->setAcceptRichText(false);
     txtSentence->setTabChangesFocus(true);
     txtSentence->setAccessibleName(QStringLiteral("Предложение"));
+    // Room for a few lines: a sentence is cut to about two lines' worth either side of its word.
+    txtSentence->setFixedHeight(txtSentence->fontMetrics().lineSpacing() * 5 +
+                                2 * txtSentence->frameWidth() +
+                                int(txtSentence->document()->documentMargin() * 2));
     auto* replacementLabel = new QLabel(QStringLiteral("&Заменить на:"), this);
     edtReplacement = new QLineEdit(this);
     edtReplacement->setObjectName(QStringLiteral("edtReplacement"));

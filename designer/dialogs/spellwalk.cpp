@@ -191,6 +191,9 @@ QList<FieldEdit> replaceAllEdits(const DocumentModel& doc, QStringView word,
     QList<FieldEdit> out;
     for (const SpellField& field : fields) {
         const QString text = fieldText(doc, field);
+        // Most fields lack the word: a plain search passes them before words are taken apart.
+        if (!text.contains(wanted, Qt::CaseInsensitive) && !text.contains(u'&'))
+            continue;
         FieldEdit edits{field, {}};
         for (const spell::WordRange& range : spell::checkedWords(text)) {
             const QStringView match = QStringView(text).mid(range.start, range.length);
