@@ -120,8 +120,8 @@ struct SpellChecker::State {
     // The verdict on one part of a word (letters of one script, in spelling form).
     bool partIsCorrect(const QString& part) {
         const Script script = detail::scriptOf(part);
-        if (script == Script::Mixed)
-            return false;
+        if (script == Script::Mixed) // wrong, unless nothing can be checked at all
+            return !ready().dict[0] && !ready().dict[1];
         EnchantDict* dict = ready().of(script);
         return !dict || dictionaryKnows(dict, part);
     }
@@ -132,15 +132,15 @@ struct SpellChecker::State {
 // A word checked whole, but one whose hyphen-joined parts are each of a script of their own
 // ("PDF-файл") has its parts checked one by one, each by its language.
 bool SpellChecker::State::check(const QString& word) {
-    if (detail::scriptOf(word) != Script::Mixed)
-        return partIsCorrect(word);
     const QStringList parts = word.split(QLatin1Char('-'));
+    if (detail::scriptOf(word) != Script::Mixed || parts.size() < 2)
+        return partIsCorrect(word);
     for (const QString& part : parts) {
         const bool abbreviation = part.size() <= 5 && part == part.toUpper();
         if (!abbreviation && !partIsCorrect(part))
             return false;
     }
-    return parts.size() > 1;
+    return true;
 }
 
 QStringList SpellChecker::State::suggest(const QString& word) {

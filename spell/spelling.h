@@ -37,7 +37,8 @@ public:
 
     bool hasLanguage(Language language) const;
     // Whether a word as checkedWords gives it (its "&" marks still in it) is spelt right; words of
-    // a language whose dictionary is missing count as right. Mixed scripts are wrong.
+    // a language whose dictionary is missing count as right. Mixed scripts are wrong (unless
+    // neither dictionary is there).
     bool isCorrect(QStringView word);
     // The words of `text` spelt wrong.
     QList<WordRange> misspelt(QStringView text);

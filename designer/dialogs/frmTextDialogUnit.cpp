@@ -2,11 +2,16 @@
 
 #include "core/cp1251.h"
 #include "designer/dialogs/dialogframe.h"
+#include "designer/dialogs/spellaccessible.h"
+#include "designer/dialogs/spellmarks.h"
+#include "designer/dialogs/spellmenu.h"
 #include "ui/doctext.h"
 
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,6 +28,11 @@ QString toAreaBreaks(QString text) {
     return text;
 }
 
+const qorlith::SpellMarks* marksOfArea(QObject* object) {
+    auto* area = qobject_cast<qorlith::PlainTextArea*>(object);
+    return area ? &area->spellMarks() : nullptr;
+}
+
 } // namespace
 
 namespace qorlith {
@@ -33,6 +43,23 @@ PlainTextArea::PlainTextArea(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
+    marks_ = new SpellMarks(*this);
+    installSpellAccessible(staticMetaObject.className(), marksOfArea, kMaxLength);
+}
+
+QMenu* PlainTextArea::createContextMenuAt(int position, QPoint at) {
+    return spellingContextMenu(*this, *marks_, position, at, kMaxLength);
+}
+
+void PlainTextArea::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click acts on the word under the pointer; the keyboard on the word at the cursor.
+    const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+    const QPoint at = mouse ? event->pos() : cursorRect().bottomLeft();
+    const int position = mouse ? cursorForPosition(at).position() : textCursor().position();
+    QMenu* menu = createContextMenuAt(position, at);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(mouse ? event->globalPos() : viewport()->mapToGlobal(at));
+    event->accept();
 }
 
 int PlainTextArea::room() const {
@@ -44,6 +71,15 @@ int PlainTextArea::room() const {
 void PlainTextArea::keyPressEvent(QKeyEvent* event) {
     emit keyDown(event->key());
     if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        const QPoint at = cursorRect().bottomLeft();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at),
+                               Qt::NoModifier);
+        contextMenuEvent(&menu);
         event->accept();
         return;
     }

@@ -7,18 +7,28 @@
 #include <QPlainTextEdit>
 
 class QFrame;
+class QMenu;
 class QPushButton;
 
 namespace qorlith {
 
+class SpellMarks;
+
 // A plain text area that admits only what a document text can hold: Windows-1251 characters,
 // no formatting, and at most kMaxLength characters typed or pasted (a line break counts as one).
-// Text set from code is not cut.
+// Text set from code is not cut. Misspelt words are underlined; the context menu (right click on
+// the word under the pointer, the Menu key or Shift+F10 on the word at the cursor) offers their
+// corrections.
 class PlainTextArea : public QPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr int kMaxLength = 64 * 1024;
     explicit PlainTextArea(QWidget* parent = nullptr);
+
+    SpellMarks& spellMarks() const { return *marks_; }
+    // The context menu for the word at document position `position`, the usual entries taking
+    // `at` (in the viewport) as where it opens. The caller owns it.
+    QMenu* createContextMenuAt(int position, QPoint at);
 
 signals:
     // Every key pressed in the area, before the area handles it.
@@ -28,8 +38,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    SpellMarks* marks_;
+
     // How many characters may still be inserted in place of the selection.
     int room() const;
 };

@@ -58,6 +58,8 @@ private slots:
     void addToDictionaryWritesPersonalList();
     void threadsCheckAtOnce();
     void preloadedDictionaries();
+    void missingDictionary_data();
+    void missingDictionary();
 };
 
 void TestSpelling::initTestCase() {
@@ -301,6 +303,45 @@ void TestSpelling::preloadedDictionaries() {
     if (!ru)
         QSKIP("the Russian dictionary is not installed");
     QVERIFY(!wrong);
+}
+
+void TestSpelling::missingDictionary_data() {
+    QTest::addColumn<QByteArray>("without");
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<bool>("english");
+    QTest::newRow("no Russian") << QByteArray("ru_RU") << false << true;
+    QTest::newRow("no English") << QByteArray("en_US") << true << false;
+    QTest::newRow("neither") << QByteArray("ru_RU,en_US") << false << false;
+}
+
+void TestSpelling::missingDictionary() {
+    // A language whose dictionary is missing: its words count as right and have no suggestions;
+    // the other language is checked as before, and words of mixed scripts stay wrong. (Each thread
+    // loads its dictionaries at first use.)
+    QFETCH(QByteArray, without);
+    QFETCH(bool, russian);
+    QFETCH(bool, english);
+    if (skipWithout(Ru | En))
+        QSKIP("a dictionary is not installed");
+    qputenv("QORLITH_SPELL_WITHOUT", without);
+    bool hasRu = true, hasEn = true, ruRight = false, enRight = false, mixedRight = true;
+    QStringList ruSuggestions{u"x"_qs};
+    std::thread([&] {
+        SpellChecker& checker = SpellChecker::forThisThread();
+        hasRu = checker.hasLanguage(Language::Russian);
+        hasEn = checker.hasLanguage(Language::English);
+        ruRight = checker.isCorrect(u"Превет"_qs);
+        enRight = checker.isCorrect(u"hullo"_qs);
+        mixedRight = checker.isCorrect(u"Пpивет"_qs);
+        ruSuggestions = checker.suggestions(u"Превет"_qs);
+    }).join();
+    qunsetenv("QORLITH_SPELL_WITHOUT");
+    QCOMPARE(hasRu, russian);
+    QCOMPARE(hasEn, english);
+    QCOMPARE(ruRight, !russian);
+    QCOMPARE(enRight, !english);
+    QCOMPARE(mixedRight, !russian && !english); // with neither, nothing is marked
+    QCOMPARE(ruSuggestions.isEmpty(), !russian);
 }
 
 QTEST_GUILESS_MAIN(TestSpelling)
