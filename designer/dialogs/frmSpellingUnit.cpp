@@ -1,6 +1,7 @@
 #include "designer/dialogs/frmSpellingUnit.h"
 
 #include "core/mnemonics.h"
+#include "designer/dialogs/dialogframe.h"
 #include "ui/interaction.h"
 #include "ui/textprompt.h"
 
@@ -55,6 +56,7 @@ void checkDocumentSpelling(SpellingHost& host, QWidget* parent, int first) {
     dialog.search().waitForNext(QDeadlineTimer(firstWait.load()));
     const bool opened = !dialog.search().ended();
     if (opened) {
+        centreOnScreen(dialog);
         dialog.showNext();
         interaction().execDialog(dialog);
     }
