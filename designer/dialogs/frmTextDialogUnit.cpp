@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -47,8 +49,21 @@ PlainTextArea::PlainTextArea(QWidget* parent) : QPlainTextEdit(parent) {
     installSpellAccessible(staticMetaObject.className(), marksOfArea, kMaxLength);
 }
 
+PlainTextArea::~PlainTextArea() {
+    delete marks_; // before the area stops being one
+}
+
 QMenu* PlainTextArea::createContextMenuAt(int position, QPoint at) {
     return spellingContextMenu(*this, *marks_, position, at, kMaxLength);
+}
+
+void PlainTextArea::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    painter.setClipRect(event->rect());
+    marks_->paint(painter, [this](const QTextBlock& block) {
+        return blockBoundingGeometry(block).translated(contentOffset()).topLeft();
+    });
 }
 
 void PlainTextArea::contextMenuEvent(QContextMenuEvent* event) {

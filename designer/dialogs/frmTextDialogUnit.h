@@ -24,6 +24,7 @@ class PlainTextArea : public QPlainTextEdit {
 public:
     static constexpr int kMaxLength = 64 * 1024;
     explicit PlainTextArea(QWidget* parent = nullptr);
+    ~PlainTextArea() override;
 
     SpellMarks& spellMarks() const { return *marks_; }
     // The context menu for the word at document position `position`, the usual entries taking
@@ -39,6 +40,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     SpellMarks* marks_;

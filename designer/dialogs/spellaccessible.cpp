@@ -10,7 +10,7 @@ namespace qorlith {
 
 SpellAreaAccessible::SpellAreaAccessible(QPlainTextEdit& area, const SpellMarks& marks,
                                          int maxLength)
-    : QAccessibleWidget(&area, QAccessible::EditableText), marks_(marks), maxLength_(maxLength) {}
+    : QAccessibleWidget(&area, QAccessible::EditableText), marks_(&marks), maxLength_(maxLength) {}
 
 QPlainTextEdit& SpellAreaAccessible::area() const {
     return *static_cast<QPlainTextEdit*>(widget());
@@ -114,7 +114,7 @@ void SpellAreaAccessible::scrollToSubstring(int startIndex, int) {
 
 QString SpellAreaAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
     // The run around `offset` that shares its attributes: a marked word, or the text between two.
-    const QList<spell::WordRange> marks = marks_.ranges();
+    const QList<spell::WordRange> marks = marks_ ? marks_->ranges() : QList<spell::WordRange>();
     int from = 0;
     int to = characterCount();
     for (const spell::WordRange& m : marks) {

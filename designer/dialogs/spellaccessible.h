@@ -3,6 +3,7 @@
 // selection as for any editable text, and "invalid:spelling" as the text attribute of each
 // marked word.
 #include <QAccessibleWidget>
+#include <QPointer>
 
 class QPlainTextEdit;
 
@@ -42,7 +43,7 @@ public:
 
 private:
     QPlainTextEdit& area() const;
-    const SpellMarks& marks_;
+    QPointer<const SpellMarks> marks_; // gone while the area is being destroyed
     int maxLength_;
 };
 

@@ -1,7 +1,7 @@
 #include "designer/dialogs/spellmarks.h"
 
 #include <QAccessible>
-#include <QEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSet>
@@ -21,8 +21,7 @@ QSet<SpellMarks*>& everyArea() {
     return areas;
 }
 
-// How far before and after the view marks are handed to the area, in characters: the view can
-// move by as much without the marks being handed over again.
+// How far before and after the lines in view marks are drawn, in characters.
 constexpr int kNearView = 100;
 
 bool separates(QChar c) {
@@ -34,8 +33,6 @@ bool separates(QChar c) {
 SpellMarks::SpellMarks(QPlainTextEdit& area) : QObject(&area), area_(area) {
     everyArea().insert(this);
     connect(area.document(), &QTextDocument::contentsChange, this, &SpellMarks::contentsChanged);
-    connect(area.verticalScrollBar(), &QScrollBar::valueChanged, this, &SpellMarks::showVisible);
-    area.viewport()->installEventFilter(this);
     recheckAll();
 }
 
@@ -84,7 +81,7 @@ void SpellMarks::recheckAll() {
     marks_.clear();
     if (enabled_)
         recheck(0, area_.document()->characterCount() - 1);
-    publish();
+    publish(0, -1);
 }
 
 void SpellMarks::contentsChanged(int position, int, int added) {
@@ -100,9 +97,7 @@ void SpellMarks::contentsChanged(int position, int, int added) {
     while (to < end && !separates(doc.characterAt(to)))
         ++to;
     if (recheck(from, to))
-        publish();
-    else
-        showVisible();
+        publish(from, to);
 }
 
 bool SpellMarks::recheck(int from, int to) {
@@ -164,30 +159,91 @@ std::pair<int, int> SpellMarks::viewSpan() const {
     return {top - kNearView, bottom + kNearView};
 }
 
-void SpellMarks::showVisible() {
-    const auto [first, last] = viewSpan();
-    auto mark = std::lower_bound(marks_.cbegin(), marks_.cend(), first,
-                                 [](const QTextCursor& m, int p) { return m.selectionEnd() < p; });
-    QList<QTextEdit::ExtraSelection> selections;
-    const QTextCharFormat format = markFormat();
-    for (; mark != marks_.cend() && mark->selectionStart() <= last; ++mark)
-        selections.append({*mark, format});
-    area_.setExtraSelections(selections);
+std::pair<qsizetype, qsizetype> SpellMarks::marksWithin(int first, int last) const {
+    const auto from =
+        std::lower_bound(marks_.cbegin(), marks_.cend(), first,
+                         [](const QTextCursor& m, int p) { return m.selectionEnd() < p; });
+    auto to = from;
+    while (to != marks_.cend() && to->selectionStart() <= last)
+        ++to;
+    return {from - marks_.cbegin(), to - marks_.cbegin()};
 }
 
-void SpellMarks::publish() {
-    showVisible();
+QList<spell::WordRange> SpellMarks::shownRanges() const {
+    const auto [first, last] = viewSpan();
+    const auto [from, to] = marksWithin(first, last);
+    QList<spell::WordRange> out;
+    for (qsizetype i = from; i < to; ++i)
+        out.append(
+            {marks_[i].selectionStart(), marks_[i].selectionEnd() - marks_[i].selectionStart()});
+    return out;
+}
+
+namespace {
+
+// One line's part of a mark, drawn by Qt from the mark's format over the text already there:
+// the same characters in the same font, their glyphs transparent, so only the underline shows.
+void drawUnderline(QPainter& painter, const QTextBlock& block, const QTextLine& line, int from,
+                   int to, QPointF origin, const QFont& font) {
+    QTextLayout piece(block.text().mid(from, to - from), font, painter.device());
+    QTextCharFormat format = SpellMarks::markFormat();
+    format.setForeground(Qt::transparent);
+    piece.setFormats({{0, to - from, format}});
+    piece.beginLayout();
+    QTextLine only = piece.createLine();
+    piece.endLayout();
+    if (!only.isValid())
+        return;
+    const QPointF at = origin + block.layout()->position() +
+                       QPointF(line.cursorToX(from), line.y() + line.ascent() - only.ascent());
+    piece.draw(&painter, at);
+}
+
+} // namespace
+
+void SpellMarks::paint(QPainter& painter,
+                       const std::function<QPointF(const QTextBlock&)>& blockOrigin) const {
+    const auto [first, last] = viewSpan();
+    const auto [from, to] = marksWithin(first, last);
+    const QTextDocument& doc = *area_.document();
+    for (qsizetype i = from; i < to; ++i) {
+        const QTextBlock block = doc.findBlock(marks_[i].selectionStart());
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0)
+            continue;
+        const int start = marks_[i].selectionStart() - block.position();
+        const int end = marks_[i].selectionEnd() - block.position();
+        const QPointF origin = blockOrigin(block);
+        // A word longer than a line is cut where the line wraps.
+        for (int n = layout->lineForTextPosition(start).lineNumber();
+             n >= 0 && n < layout->lineCount(); ++n) {
+            const QTextLine line = layout->lineAt(n);
+            if (line.textStart() >= end)
+                break;
+            const int a = std::max(start, line.textStart());
+            const int b = std::min(end, line.textStart() + line.textLength());
+            if (a < b)
+                drawUnderline(painter, block, line, a, b, origin, area_.font());
+        }
+    }
+}
+
+void SpellMarks::publish(int from, int to) {
+    if (to < 0) {
+        area_.viewport()->update();
+    } else {
+        QTextCursor at(area_.document());
+        at.setPosition(from);
+        QRect lines = area_.cursorRect(at);
+        at.setPosition(to);
+        lines |= area_.cursorRect(at);
+        area_.viewport()->update(0, lines.top(), area_.viewport()->width(), lines.height() + 2);
+    }
     if (QAccessible::isActive()) {
         QAccessibleEvent event(&area_, QAccessible::TextAttributeChanged);
         QAccessible::updateAccessibility(&event);
     }
     emit marksChanged();
-}
-
-bool SpellMarks::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == area_.viewport() && event->type() == QEvent::Resize)
-        showVisible();
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace qorlith

@@ -31,17 +31,13 @@ bool haveDictionaries() {
            checker.hasLanguage(spell::Language::English);
 }
 
-// The underlined ranges as the area draws them, each checked to be the red spelling line.
-QList<WordRange> underlined(const QPlainTextEdit& area) {
-    QList<WordRange> out;
-    for (const QTextEdit::ExtraSelection& s : area.extraSelections()) {
-        if (s.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline ||
-            s.format.underlineColor() != QColor(QStringLiteral("#FF0000")))
-            return {{-1, -1}};
-        out.append(
-            {s.cursor.selectionStart(), s.cursor.selectionEnd() - s.cursor.selectionStart()});
-    }
-    return out;
+// The underlined ranges as the area draws them, checked to be drawn as the red spelling line.
+QList<WordRange> underlined(const PlainTextArea& area) {
+    const QTextCharFormat format = SpellMarks::markFormat();
+    if (format.underlineStyle() != QTextCharFormat::SpellCheckUnderline ||
+        format.underlineColor() != QColor(QStringLiteral("#FF0000")))
+        return {{-1, -1}};
+    return area.spellMarks().shownRanges();
 }
 
 QStringList texts(const QList<QAction*>& actions) {
@@ -243,21 +239,30 @@ void TestTextSpelling::marksFollowTheView() {
 void TestTextSpelling::drawnInRed_data() {
     QTest::addColumn<QColor>("base");
     QTest::addColumn<QColor>("textColour");
-    QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
-    QTest::newRow("dark") << QColor(0x20, 0x20, 0x20) << QColor(0xEE, 0xEE, 0xEE);
+    QTest::addColumn<QString>("before");
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    QTest::newRow("light") << white << black << QString();
+    QTest::newRow("dark") << QColor(0x20, 0x20, 0x20) << QColor(0xEE, 0xEE, 0xEE) << QString();
+    QTest::newRow("scrolled down") << white << black << QString(u"дом\n"_qs).repeated(300);
+    QTest::newRow("low in a long paragraph") << white << black << QString(u"дом "_qs).repeated(900);
 }
 
 void TestTextSpelling::drawnInRed() {
     QFETCH(QColor, base);
     QFETCH(QColor, textColour);
+    QFETCH(QString, before);
     TfrmTextDialog d;
     QPalette palette = d.RichEdit->palette();
     palette.setColor(QPalette::Base, base);
     palette.setColor(QPalette::Text, textColour);
     d.RichEdit->setPalette(palette);
-    d.RichEdit->setPlainText(u"превет мир"_qs);
+    d.RichEdit->setPlainText(before + u"превет мир"_qs);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.RichEdit->verticalScrollBar()->setValue(d.RichEdit->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const int at = int(before.size());
     const QImage shot = d.RichEdit->viewport()->grab().toImage();
     // Red pixels in the band of each word, from its top to a little below its baseline.
     const auto redIn = [&](int from, int to) {
@@ -275,8 +280,8 @@ void TestTextSpelling::drawnInRed() {
             }
         return red;
     };
-    QVERIFY2(redIn(0, 6) > 5, "the misspelt word is underlined in red");
-    QCOMPARE(redIn(7, 10), 0);
+    QVERIFY2(redIn(at, at + 6) > 5, "the misspelt word is underlined in red");
+    QCOMPARE(redIn(at + 7, at + 10), 0);
     d.hide();
 }
 
