@@ -152,6 +152,7 @@ struct SpellSearch::State : std::enable_shared_from_this<SpellSearch::State> {
     qsizetype offset = 0;                          // where in its text the search goes on
     std::optional<QList<spell::WordRange>> ranges; // its misspelt words, once known
     bool stepSpoilt = false; // the field searched was edited while the search read it
+    bool stepDated = false;  // words were dismissed meanwhile: its verdicts are not kept
     QList<SpellHit> found;
     bool recheck = false;
     bool stop = false;
@@ -211,6 +212,7 @@ void SpellSearch::State::searchStep(std::unique_lock<std::mutex>& lock) {
     std::optional<QList<spell::WordRange>> known = ranges;
     const qsizetype from = offset;
     stepSpoilt = false;
+    stepDated = false;
     lock.unlock();
     if (!known) {
         known = judge.misspelt(text);
@@ -232,7 +234,9 @@ void SpellSearch::State::searchStep(std::unique_lock<std::mutex>& lock) {
     if (stepSpoilt || stop)
         return; // read again as it is now
     if (hit) {
-        ranges = known;
+        // A word found as words were dismissed is asked about again (recheck) before it is shown.
+        if (!stepDated)
+            ranges = known;
         offset = hit->span.start + hit->span.length;
         found.append(*hit);
     } else {
@@ -322,7 +326,7 @@ void SpellSearch::wordsDismissed() {
     const std::lock_guard lock(state_->mutex);
     state_->recheck = true;
     // A word found before may have been dismissed since: the field searched is judged again.
-    state_->stepSpoilt = true;
+    state_->stepDated = true;
     state_->ranges.reset();
     state_->schedule();
 }
