@@ -85,6 +85,10 @@ void setNotDocumentReporter(std::function<void()> report) {
     notDocumentReporter() = std::move(report);
 }
 
+std::function<void()> notDocumentReporterNow() {
+    return notDocumentReporter();
+}
+
 QString dataFolder() {
     if (!dataFolderOverride().isEmpty())
         return dataFolderOverride();

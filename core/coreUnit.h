@@ -62,6 +62,8 @@ namespace qorlith {
 
 // Shown (by the program) when a file lacks the document signature.
 void setNotDocumentReporter(std::function<void()> report);
+// The reporter set last (empty when none), so that a load that must stay silent can put it back.
+std::function<void()> notDocumentReporterNow();
 
 // The folder that holds template.jpg and the preview copy: "Data" beside the executable. Tests may
 // point it elsewhere; the programs never do.

@@ -70,12 +70,11 @@ void Picture::saveToFile(const QString& path) const {
         throw CoreError(QStringLiteral("Не удаётся создать файл \"%1\". %2").arg(path, why));
 }
 
-int turnedOrientation(int orientation, bool) {
-    return orientation;
-}
-
-QByteArray jpegWithOrientation(QByteArrayView, int) {
-    return {};
+QByteArray jpegWithOrientation(QByteArrayView jpeg, int orientation) {
+    std::string out;
+    if (!jpegWithOrientation(bytesOf(jpeg), std::size_t(jpeg.size()), orientation, out))
+        return {};
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 } // namespace qorlith

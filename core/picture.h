@@ -75,11 +75,12 @@ private:
 };
 
 // The orientation a picture stands in after a quarter turn to the left or to the right of how it
-// stands in `orientation` (mirroring kept).
+// stands in `orientation` (mirroring kept). Defined in orientation.cpp.
 int turnedOrientation(int orientation, bool clockwise);
 // The JPEG bytes with their Exif orientation tag set to `orientation`: the tag rewritten where
 // there is one, else a minimal Exif segment inserted after APP0 (or after SOI). The compressed
-// image data stays byte for byte. Empty when the data is no JPEG.
+// image data stays byte for byte. Empty when the data is no JPEG or the orientation is outside 1 to
+// 8 (see orientation.h for the details).
 QByteArray jpegWithOrientation(QByteArrayView jpeg, int orientation);
 
 // decodeJpeg and decodeJpegRegion of jpegdecode.h over a byte view and Qt geometry.

@@ -1,7 +1,8 @@
-// Drag and drop on the main window: a document dropped anywhere opens as Open does, JPEG files
+// Drag and drop on the main window: a document dropped anywhere opens as Open does, picture files
 // dropped on the item list become picture items, and rows dragged within a list move there.
 #include "designer/frmDesignUnit.h"
 
+#include "designer/picturecommands.h"
 #include "ui/app.h"
 #include "ui/filedrop.h"
 
@@ -135,14 +136,14 @@ bool TfrmDesign::acceptsDrop(const QMimeData* data, const QPoint& pos) const {
         return rowDropAt(data, pos).has_value();
     if (qorlith::droppedDocument(data))
         return true;
-    return !qorlith::droppedJpegFiles(data).isEmpty() && canAddItem() &&
+    return !qorlith::designer::droppedPictureFiles(data).isEmpty() && canAddItem() &&
            inViewport(ListView, this, pos);
 }
 
 void TfrmDesign::dragEnterEvent(QDragEnterEvent* event) {
     const QMimeData* data = event->mimeData();
     if (!qorlith::droppedDocument(data) && !draggedRow(data) &&
-        qorlith::droppedJpegFiles(data).isEmpty()) {
+        qorlith::designer::droppedPictureFiles(data).isEmpty()) {
         event->ignore();
         return;
     }
@@ -199,7 +200,7 @@ void TfrmDesign::dropEvent(QDropEvent* event) {
     } else {
         QMetaObject::invokeMethod(
             this,
-            [this, files = qorlith::droppedJpegFiles(data)] {
+            [this, files = qorlith::designer::droppedPictureFiles(data)] {
                 qorlith::runReported([this, files] { ListViewDropPictures(files); });
             },
             Qt::QueuedConnection);

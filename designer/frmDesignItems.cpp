@@ -7,14 +7,16 @@
 
 #include "designer/dialogs/frmPictureUnit.h"
 #include "designer/dialogs/frmTextDialogUnit.h"
+#include "designer/picturecommands.h"
 #include "ui/doctext.h"
-#include "ui/filenamepart.h"
 #include "ui/interaction.h"
 
 #include <QTreeWidget>
 
 using qorlith::docToUi;
 using qorlith::uiToDoc;
+using qorlith::designer::appendPictureSlot;
+using qorlith::designer::slotSharedWithOthers;
 
 namespace {
 
@@ -28,23 +30,6 @@ TfrmTextDialog& textDialog(QWidget* owner) {
     if (!frmTextDialog)
         frmTextDialog = new TfrmTextDialog(owner);
     return *frmTextDialog;
-}
-
-// Whether an item other than `except` (section, row) references picture slot `slot`.
-bool slotSharedWithOthers(qint32 slot, int section, int row) {
-    for (int s = 0; s < SectionItems.size(); ++s)
-        for (int r = 0; r < SectionItems.at(s).size(); ++r)
-            if ((s != section || r != row) && SectionItems.at(s).at(r).kind == ikPicture &&
-                SectionItems.at(s).at(r).pictureRef == slot)
-                return true;
-    return false;
-}
-
-// Appends a slot in use holding `picture`; gives its index.
-qint32 appendPictureSlot(const qorlith::Picture& picture) {
-    Pictures.append(picture);
-    PictureInUse.append(true);
-    return qint32(Pictures.size() - 1);
 }
 
 // Appends an item to the current section and its row to ListView, and selects that row alone.
@@ -206,27 +191,5 @@ void TfrmDesign::ListViewDblClick() {
 }
 
 void TfrmDesign::ListViewDropPictures(const QStringList& files) {
-    const EditStep step(*this);
-    if (!canAddItem())
-        return;
-    QStringList refused;
-    for (const QString& file : files) {
-        const std::optional<qorlith::Picture> picture = TfrmPicture::readPictureFile(file);
-        if (!picture) {
-            refused << qorlith::fileNamePart(file);
-            continue;
-        }
-        const qint32 slot = appendPictureSlot(*picture);
-        appendItem(*this, {ikPicture, TfrmPicture::captionForFile(file), slot},
-                   QString::number(slot));
-    }
-    if (refused.size() < files.size()) {
-        ListView->scrollToItem(ListView->topLevelItem(currentRow()));
-        SetModifiedTitle();
-    }
-    if (!refused.isEmpty())
-        qorlith::showMessage(this,
-                             QStringLiteral("Не удалось загрузить рисунки из файлов:\r\n") +
-                                 refused.join(QStringLiteral("\r\n")),
-                             QStringLiteral("Ошибка"), qorlith::MsgIcon::Information);
+    qorlith::designer::PictureCommands::of(*this)->addFiles(files);
 }

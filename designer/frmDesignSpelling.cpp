@@ -1,11 +1,13 @@
 // The document check from the main window ("Проверка орфографии...", F7): the window's lists
 // follow the word shown, and each replacement is one step of the undo history.
+#include "designer/designspelling.h"
 #include "designer/frmDesignUnit.h"
 
 #include "designer/dialogs/frmSpellingUnit.h"
 #include "ui/doctext.h"
 
 #include <QListWidget>
+#include <QMenu>
 #include <QTreeWidget>
 
 using qorlith::designer::FieldEdit;
@@ -57,4 +59,23 @@ private:
 void TfrmDesign::cmdSpellingClick() {
     WindowSpelling host(*this);
     qorlith::designer::checkDocumentSpelling(host, this, qMax(0, currentSection()));
+}
+
+void placeSpellingEntries(TfrmDesign& window) {
+    for (QMenu* menu : {window.PopupMenuSections, window.PopupMenuItems}) {
+        QList<QAction*> entries = menu->actions();
+        const qsizetype at = entries.indexOf(menu->findChild<QAction*>(
+            menu == window.PopupMenuItems ? QStringLiteral("mnuListSpelling")
+                                          : QStringLiteral("mnuSplashSpelling")));
+        if (at < 1 || !entries.at(at - 1)->isSeparator())
+            continue;
+        QAction* entry = entries.at(at);
+        QAction* separator = entries.at(at - 1);
+        menu->removeAction(entry);
+        menu->removeAction(separator);
+        entries = menu->actions();
+        QAction* aboveUndo = entries.value(entries.indexOf(window.mnuEditUndo) - 1);
+        menu->insertAction(aboveUndo, separator);
+        menu->insertAction(aboveUndo, entry);
+    }
 }

@@ -205,8 +205,8 @@ public:
     // After a load of `path` was tried: a document loaded enters the recent documents, a file that
     // could not be opened leaves them.
     void recordOpened(const QString& path, bool loaded);
-    // Appends one picture item per readable JPEG file to the current section, as one step; the
-    // files that are not readable JPEGs are named in one box.
+    // Appends one picture item per file holding a picture, as one step (picturecommands.h); the
+    // files that hold none are named in one box.
     void ListViewDropPictures(const QStringList& files);
     // Moves entry `from` of a list to place `to` by the moves up or down that take it there, as
     // one step.

@@ -14,6 +14,8 @@
 #include "ui/startfolders.h"
 #include "viewer/export/pdfExportRunner.h"
 #include "viewer/find/findbar.h"
+#include "viewer/follow/documentfollower.h"
+#include "viewer/follow/reloadbar.h"
 #include "viewer/pages/accessibility.h"
 #include "viewer/pages/frmArticlesUnit.h"
 #include "viewer/pages/frmPageUnit.h"
@@ -54,6 +56,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     qorlith::installViewerAccessibility();
     frmMain = this;
     createMenus();
+    follower = new qorlith::DocumentFollower(this);
     createClientArea();
     createKeys();
     connectTabs();
@@ -68,12 +71,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-// The tab strip along the top, the MDI area and, hidden along the bottom, the find bar.
+// The reload bar (hidden) and the tab strip along the top, the MDI area and, hidden along the
+// bottom, the find bar.
 void TfrmMain::createClientArea() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(follower->bar());
     Panel1 = new QWidget(central);
     TabControl = new TabStrip(Panel1);
     Panel1->setFixedHeight(TabControl->rowHeight() + 6); // 26 for tabs 20 high
@@ -138,8 +143,12 @@ void TfrmMain::mnuFileOpenClick() {
         openDocumentFile(*path);
 }
 
+bool TfrmMain::readDocument(const QString& path) {
+    return follower->load(path, [&path] { return LoadDocument(path); });
+}
+
 bool TfrmMain::loadDocumentFile(const QString& path) {
-    const bool loaded = LoadDocument(path);
+    const bool loaded = readDocument(path);
     if (loaded) {
         qorlith::addRecentDocument(path);
     } else {

@@ -17,6 +17,7 @@ class TfrmPage;
 class TfrmPictureView;
 
 namespace qorlith {
+class DocumentFollower;
 class FindBar;
 class FittedPicture;
 class MdiClient;
@@ -51,7 +52,8 @@ public:
     qorlith::FittedPicture* imgPreved; // hidden; only holds the bear picture
     QList<QMdiSubWindow*> Pages;       // entry i is the page of tab i
     qorlith::MdiClient* mdiClient;
-    qorlith::FindBar* findBar; // along the bottom, hidden until opened
+    qorlith::FindBar* findBar;           // along the bottom, hidden until opened
+    qorlith::DocumentFollower* follower; // reads the document again when its file changes
     // Picture windows are top-level windows of their own; the main window destroys them.
     QList<QPointer<TfrmPictureView>> PictureWindows;
 
@@ -62,6 +64,9 @@ public:
     // Loads `path`; a document loaded enters the recent documents, a file that cannot be opened is
     // reported and leaves them. False when it was not loaded.
     bool loadDocumentFile(const QString& path);
+    // Reads `path` into the model, reporting nothing, and follows its file once it is read: the
+    // load of every open and every reload. False when it was not read.
+    bool readDocument(const QString& path);
     void mnuFileExportPdfClick();
     void mnuFileQuitClick();
     void mnuViewPresentClick();

@@ -2,8 +2,8 @@
 
 #include "core/cp1251.h"
 #include "designer/dialogs/dialogframe.h"
+#include "designer/dialogs/turnicons.h"
 #include "ui/doctext.h"
-#include "ui/filedrop.h"
 #include "ui/filenamepart.h"
 #include "ui/fittedpicture.h"
 #include "ui/interaction.h"
@@ -12,32 +12,48 @@
 #include "ui/textprompt.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <limits>
 
 using namespace qorlith;
 
 namespace {
 
-// The one entry of the open dialog.
-QString jpegFilter() {
-    return QStringLiteral("JPEG|*.jpg");
+// The open dialog's filters, in the form the file dialog takes several in.
+QString pictureFilter() {
+    return pictureFileFilters().join(QStringLiteral(";;"));
+}
+
+// What a picture already stored is, for Label2.
+ImportedPicture storedPicture(const Picture& picture) {
+    ImportedPicture what;
+    if (picture.isEmpty())
+        return what;
+    what.jpeg = picture.jpegData().view().toByteArray();
+    what.sourceFormat = QStringLiteral("JPEG");
+    what.size = picture.uprightSize();
+    return what;
 }
 
 } // namespace
 
 TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Рисунок"));
-    makeFixedDialog(*this, 433, 474);
+    makeFixedDialog(*this, 433, 500);
     createCaption();
     createButtons();
+    createTurnButtons();
     createPreview();
     createPopupMenu();
     setTabOrder(Edit1, cmdLoadPicture);
-    setTabOrder(cmdLoadPicture, OKBtn);
+    setTabOrder(cmdLoadPicture, cmdTurnLeft);
+    setTabOrder(cmdTurnLeft, cmdTurnRight);
+    setTabOrder(cmdTurnRight, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
     connectControls();
     FormCreate();
@@ -58,11 +74,35 @@ void TfrmPicture::createCaption() {
 
 void TfrmPicture::createButtons() {
     cmdLoadPicture = placeButton(*this, QStringLiteral("Загрузить"),
-                                 QStringLiteral("cmdLoadPicture"), 12, 436, 92, 30);
-    OKBtn = placeButton(*this, QStringLiteral("OK"), QStringLiteral("OKBtn"), 217, 438, 93, 30);
+                                 QStringLiteral("cmdLoadPicture"), 12, 462, 92, 30);
+    OKBtn = placeButton(*this, QStringLiteral("OK"), QStringLiteral("OKBtn"), 217, 464, 93, 30);
     OKBtn->setDefault(true);
     CancelBtn =
-        placeButton(*this, QStringLiteral("Cancel"), QStringLiteral("CancelBtn"), 332, 438, 92, 30);
+        placeButton(*this, QStringLiteral("Cancel"), QStringLiteral("CancelBtn"), 332, 464, 92, 30);
+}
+
+void TfrmPicture::createTurnButtons() {
+    const struct {
+        QPushButton* TfrmPicture::*button;
+        const char* name;
+        const char* text;
+        int left;
+        bool clockwise;
+    } turns[] = {{&TfrmPicture::cmdTurnLeft, "cmdTurnLeft", "Повернуть влево", 112, false},
+                 {&TfrmPicture::cmdTurnRight, "cmdTurnRight", "Повернуть вправо", 146, true}};
+    for (const auto& turn : turns) {
+        QPushButton* button =
+            this->*turn.button =
+                placeButton(*this, QString(), QLatin1String(turn.name), turn.left, 462, 30, 30);
+        const QString text = QString::fromUtf8(turn.text);
+        button->setIcon(turnIcon(turn.clockwise));
+        button->setIconSize(button->size() * 5 / 9);
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+        button->setEnabled(false); // until there is a picture to turn
+        connect(button, &QPushButton::clicked, this,
+                [this, clockwise = turn.clockwise] { cmdTurnClick(clockwise); });
+    }
 }
 
 void TfrmPicture::createPreview() {
@@ -79,6 +119,10 @@ void TfrmPicture::createPreview() {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     placeAt(*Image1, 8, 8, 401, 345);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    placeAt(*Label2, 8, 430, 417, 20);
 }
 
 void TfrmPicture::createPopupMenu() {
@@ -110,7 +154,14 @@ DocText TfrmPicture::caption() const {
     return uiToDoc(Edit1->text());
 }
 void TfrmPicture::setPicture(const Picture& picture) {
+    showPicture(picture, storedPicture(picture));
+}
+void TfrmPicture::showPicture(const Picture& picture, const ImportedPicture& what) {
     Image1->setPicture(picture);
+    shown_ = what;
+    Label2->setText(picture.isEmpty() ? QString() : importSummary(shown_));
+    cmdTurnLeft->setEnabled(!picture.isEmpty());
+    cmdTurnRight->setEnabled(!picture.isEmpty());
 }
 const Picture& TfrmPicture::picture() const {
     return Image1->picture();
@@ -132,7 +183,7 @@ void TfrmPicture::FormCreate() {
 void TfrmPicture::cmdLoadPictureClick() {
     // The open dialog comes back on the file chosen last, for as long as this dialog lives.
     const std::optional<QString> path =
-        interaction().openFileDialog(this, {.filter = jpegFilter(),
+        interaction().openFileDialog(this, {.filter = pictureFilter(),
                                             .picturePreview = true,
                                             .initialPath = lastChosen_,
                                             .folder = startFolder(FileFolder::Pictures)});
@@ -140,31 +191,69 @@ void TfrmPicture::cmdLoadPictureClick() {
         return;
     lastChosen_ = *path;
     rememberFolderOf(FileFolder::Pictures, *path);
-    // Any failure to load leaves the picture as it was, without a word.
-    if (const std::optional<Picture> loaded = readPictureFile(*path)) {
-        Image1->setPicture(*loaded);
+    // A file that cannot be loaded is refused in a box and leaves the picture as it was. A
+    // conversion can take a moment: the wait cursor shows meanwhile.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Loaded loaded;
+    {
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        loaded = readPictureFile(*path);
+    }
+    if (loaded.ok()) {
+        showPicture(loaded.picture, loaded.imported);
         PictureLoaded = true;
+    } else {
+        showMessage(this, loadFailedText(*path, loaded.imported.failure), QStringLiteral("Ошибка"),
+                    MsgIcon::Information);
     }
     if (Edit1->text().isEmpty())
         Edit1->setText(keepCp1251(fileNamePart(*path)));
 }
 
-std::optional<Picture> TfrmPicture::readPictureFile(const QString& path) {
-    // Only files named as JPEG files are loaded; documents carry JPEG data only.
-    if (!namedAsJpeg(path))
-        return std::nullopt;
-    // A picture whose decode would cost more than the budget is refused as an unreadable one.
+TfrmPicture::Loaded TfrmPicture::readPictureFile(const QString& path) {
+    Loaded loaded{importPictureFile(path), {}};
+    if (!loaded.ok())
+        return loaded;
     try {
-        Picture loaded = Picture::fromFile(path);
-        if (!loaded.isEmpty() && withinScanBudget(loaded.facts()))
-            return loaded;
+        loaded.picture = Picture::fromJpeg(loaded.imported.jpeg);
+        // A picture whose decode would cost more than the budget is refused as too large.
+        if (!withinScanBudget(loaded.picture.facts()))
+            loaded.imported = {
+                ImportFailure::TooLarge, {}, loaded.imported.sourceFormat, {}, false};
     } catch (const CoreError&) {
+        loaded.imported = {ImportFailure::NotPicture, {}, {}, {}, false};
     }
-    return std::nullopt;
+    if (!loaded.ok())
+        loaded.picture = Picture();
+    return loaded;
 }
 
 DocText TfrmPicture::captionForFile(const QString& path) {
     return uiToDoc(keepCp1251(fileNamePart(path)));
+}
+
+QString TfrmPicture::loadFailedText(const QString& path, ImportFailure failure) {
+    return QStringLiteral("Не удалось загрузить рисунок «%1»: %2.")
+        .arg(fileNamePart(path), importFailureText(failure));
+}
+
+void TfrmPicture::cmdTurnClick(bool clockwise) {
+    const Picture& picture = Image1->picture();
+    if (picture.isEmpty())
+        return;
+    const QByteArray turned = jpegWithOrientation(
+        picture.jpegData().view(), turnedOrientation(picture.orientation(), clockwise));
+    if (turned.isEmpty())
+        return;
+    try {
+        const Picture shown = Picture::fromJpeg(turned);
+        ImportedPicture what = shown_;
+        what.jpeg = turned;
+        what.size = shown.uprightSize();
+        showPicture(shown, what);
+    } catch (const CoreError&) {
+        // A tag that could not be written leaves the picture as it was.
+    }
 }
 
 void TfrmPicture::mnuLoadClick() {

@@ -30,6 +30,22 @@ QString toAreaBreaks(QString text) {
     return text;
 }
 
+// Whether the pointer at `at` (in the viewport) is over the marked word at `position`, if any.
+bool pointerOnMark(const qorlith::PlainTextArea& area, QPoint at, int position) {
+    const std::optional<qorlith::spell::WordRange> mark = area.spellMarks().markAt(position);
+    if (!mark)
+        return true;
+    QTextCursor edge(area.document());
+    edge.setPosition(int(mark->start));
+    const QRect start = area.cursorRect(edge);
+    edge.setPosition(int(mark->start + mark->length));
+    const QRect end = area.cursorRect(edge);
+    if (start.top() != end.top())
+        return true; // a word cut where its line wraps
+    return at.x() >= start.left() - 2 && at.x() <= end.right() + 2 && at.y() >= start.top() &&
+           at.y() <= start.bottom();
+}
+
 const qorlith::SpellMarks* marksOfArea(QObject* object) {
     auto* area = qobject_cast<qorlith::PlainTextArea*>(object);
     return area ? &area->spellMarks() : nullptr;
@@ -70,7 +86,9 @@ void PlainTextArea::contextMenuEvent(QContextMenuEvent* event) {
     // A right click acts on the word under the pointer; the keyboard on the word at the cursor.
     const bool mouse = event->reason() == QContextMenuEvent::Mouse;
     const QPoint at = mouse ? event->pos() : cursorRect().bottomLeft();
-    const int position = mouse ? cursorForPosition(at).position() : textCursor().position();
+    int position = mouse ? cursorForPosition(at).position() : textCursor().position();
+    if (mouse && !pointerOnMark(*this, at, position))
+        position = -1; // past a line's end, beside the word nearest the pointer: no word
     QMenu* menu = createContextMenuAt(position, at);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(mouse ? event->globalPos() : viewport()->mapToGlobal(at));

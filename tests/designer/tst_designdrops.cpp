@@ -382,25 +382,31 @@ private slots:
         const QStringList history{"-", QStringLiteral("Проверка орфографии...|F7"), "-",
                                   off(QStringLiteral("Отменить|Ctrl+Z")),
                                   off(QStringLiteral("Повторить|Ctrl+Shift+Z"))};
+        const QString pictures = QStringLiteral("Добавить картинки...");
+        const QStringList turns{"-", QStringLiteral("Повернуть влево"),
+                                QStringLiteral("Повернуть вправо")};
+        const QStringList noTurns{"-", off(turns[1]), off(turns[2])};
         QTest::newRow("no section")
             << -1 << -1
             << QStringList{add, off(rename), "-", off(up), off(down), "-", off(del)} + history
-            << QStringList{off(header), off(text),     off(picture), "-",
+            << QStringList{off(header), off(text),     off(picture), off(pictures), "-",
                            off(itemUp), off(itemDown), "-",          off(itemDel)} +
-                   history;
+                   noTurns + history;
         QTest::newRow("first section, first row")
             << 0 << 0 << QStringList{add, rename, "-", off(up), down, "-", del} + history
-            << QStringList{header, text, picture, "-", off(itemUp), itemDown, "-", itemDel} +
-                   history;
-        QTest::newRow("first section, last row")
+            << QStringList{header,      text,     picture, pictures, "-",
+                           off(itemUp), itemDown, "-",     itemDel} +
+                   noTurns + history;
+        QTest::newRow("first section, last row (a picture)")
             << 0 << 2 << QStringList{add, rename, "-", off(up), down, "-", del} + history
-            << QStringList{header, text, picture, "-", itemUp, off(itemDown), "-", itemDel} +
-                   history;
+            << QStringList{header, text,          picture, pictures, "-",
+                           itemUp, off(itemDown), "-",     itemDel} +
+                   turns + history;
         QTest::newRow("last section, empty")
             << 2 << -1 << QStringList{add, rename, "-", up, off(down), "-", del} + history
-            << QStringList{header,      text,          picture, "-",
+            << QStringList{header,      text,          picture, pictures,    "-",
                            off(itemUp), off(itemDown), "-",     off(itemDel)} +
-                   history;
+                   noTurns + history;
     }
     void contextMenus() {
         QFETCH(int, section);
@@ -432,8 +438,9 @@ private slots:
         menu->hide();
         QCOMPARE(listedRows(), (QStringList{"t1", "h0", "p2"}));
         menu = openMenu(frmDesign->ListView, 0);
-        QCOMPARE(entries(menu).mid(11), (QStringList{QStringLiteral("Отменить|Ctrl+Z"),
-                                                     QStringLiteral("[Повторить|Ctrl+Shift+Z]")}));
+        QCOMPARE(entries(menu).mid(entries(menu).size() - 2),
+                 (QStringList{QStringLiteral("Отменить|Ctrl+Z"),
+                              QStringLiteral("[Повторить|Ctrl+Shift+Z]")}));
         frmDesign->mnuEditUndo->trigger();
         menu->hide();
         QCOMPARE(listedRows(), (QStringList{"h0", "t1", "p2"}));

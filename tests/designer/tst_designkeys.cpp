@@ -167,8 +167,8 @@ private slots:
         QCOMPARE(listedRows(), rows);
     }
 
-    // Insert in the item list opens the three add commands, with the buttons' texts, below the
-    // current row; an entry runs its command.
+    // Insert in the item list opens the three add commands, with the buttons' texts, and the
+    // addition of several pictures, below the current row; an entry runs its command.
     void insertOpensTheAddMenu() {
         start(0, 0);
         frmDesign->ListView->setFocus();
@@ -180,9 +180,10 @@ private slots:
             QVERIFY(action->isEnabled());
             texts << action->text();
         }
-        QCOMPARE(texts, (QStringList{QStringLiteral("Добавить заголовок"),
-                                     QStringLiteral("Добавить текст"),
-                                     QStringLiteral("Добавить картинку")}));
+        QCOMPARE(texts,
+                 (QStringList{QStringLiteral("Добавить заголовок"),
+                              QStringLiteral("Добавить текст"), QStringLiteral("Добавить картинку"),
+                              QStringLiteral("Добавить картинки...")}));
         QCOMPARE(menu->activeAction(), menu->actions().constFirst());
         ui->answerInput(QStringLiteral("new"));
         menu->actions().constFirst()->trigger();

@@ -356,6 +356,8 @@ private slots:
                 QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
                 if (before == QLatin1String("open"))
                     QVERIFY(writeDocument(file, {{"A", {}}}));
+                else if (before == QLatin1String("load")) // a file that is no picture is refused
+                    QVERIFY(writeAll(file, makeJpeg(8, 8)));
             }
             if (before == QLatin1String("viewer")) // the settings both programs keep
                 rememberFolderOf(FileFolder::Documents, file);

@@ -286,9 +286,12 @@ class TestPictureDialog : public DialogTestBase {
         writeAll(p, bytes);
         return p;
     }
-    // Clicks "Загрузить" with the open dialog answered by `chosen`.
-    void loadVia(TfrmPicture& d, const std::optional<QString>& chosen) {
+    // Clicks "Загрузить" with the open dialog answered by `chosen`, and the box refusing the
+    // file by OK when `refused`.
+    void loadVia(TfrmPicture& d, const std::optional<QString>& chosen, bool refused = false) {
         ui->answerOpenFile(chosen);
+        if (refused)
+            ui->answerMessage(MsgAnswer::Ok);
         QTest::mouseClick(d.cmdLoadPicture, Qt::LeftButton);
     }
     // Chooses "Сохранить" in the pop-up menu; the export runs from the dialog's event queue.
@@ -309,23 +312,30 @@ private slots:
 
     void frameAndControls() {
         TfrmPicture d;
-        checkFrame(d, QStringLiteral("Рисунок"), 433, 474);
+        checkFrame(d, QStringLiteral("Рисунок"), 433, 500);
         // The label sits at its design place and takes the size of its caption.
         QCOMPARE(d.Label1->geometry(),
                  QRect(designRect(8, 8, 74, 16).topLeft(), d.Label1->sizeHint()));
         QCOMPARE(d.Label1->text(), QStringLiteral("Заголовок:"));
         QCOMPARE(d.Edit1->geometry(), designRect(8, 32, 417, 24));
-        QCOMPARE(d.cmdLoadPicture->geometry(), designRect(12, 436, 92, 30));
+        QCOMPARE(d.cmdLoadPicture->geometry(), designRect(12, 462, 92, 30));
         QCOMPARE(d.cmdLoadPicture->text(), QStringLiteral("Загрузить"));
-        QCOMPARE(d.OKBtn->geometry(), designRect(217, 438, 93, 30));
+        QCOMPARE(d.OKBtn->geometry(), designRect(217, 464, 93, 30));
         QCOMPARE(d.OKBtn->text(), QStringLiteral("OK"));
         QVERIFY(d.OKBtn->isDefault());
-        QCOMPARE(d.CancelBtn->geometry(), designRect(332, 438, 92, 30));
+        QCOMPARE(d.CancelBtn->geometry(), designRect(332, 464, 92, 30));
         QCOMPARE(d.CancelBtn->text(), QStringLiteral("Cancel"));
         QCOMPARE(d.Panel1->geometry(), designRect(8, 64, 417, 361));
         QCOMPARE(d.Panel1->lineWidth(), 1);
         QCOMPARE(d.Image1->parentWidget(), d.Panel1);
         QCOMPARE(d.Image1->geometry(), designRect(8, 8, 401, 345));
+        // What will be stored, below the picture; nothing while there is none.
+        QCOMPARE(d.Label2->geometry(), designRect(8, 430, 417, 20));
+        QCOMPARE(d.Label2->text(), QString());
+        // The turn buttons, between "Загрузить" and OK, wait for a picture: Tab passes them by.
+        QCOMPARE(d.cmdTurnLeft->geometry(), designRect(112, 462, 30, 30));
+        QCOMPARE(d.cmdTurnRight->geometry(), designRect(146, 462, 30, 30));
+        QVERIFY(!d.cmdTurnLeft->isEnabled() && !d.cmdTurnRight->isEnabled());
         QCOMPARE(tabChain(d, d.Edit1, 4),
                  (QList<QWidget*>{d.Edit1, d.cmdLoadPicture, d.OKBtn, d.CancelBtn}));
         QVERIFY(!d.pictureLoaded());
@@ -358,7 +368,7 @@ private slots:
         QVERIFY(d.pictureLoaded());
         QCOMPARE(d.caption(), QByteArray("menu.jpg"));
         QCOMPARE(d.picture().jpegData().view(), QByteArrayView(seaJpeg));
-        QCOMPARE(ui->calls.first().file.filter, QStringLiteral("JPEG|*.jpg"));
+        QCOMPARE(ui->calls.first().file.filter, pictureFileFilters().join(QStringLiteral(";;")));
         QVERIFY(ui->calls.first().file.picturePreview);
         QVERIFY(ui->calls.first().file.initialPath.isEmpty());
         // The open dialog comes back on the file chosen last, also after a cancel.
@@ -368,34 +378,49 @@ private slots:
         d.hide();
     }
 
+    // A file is loaded by its content, whatever its name; one that holds no picture the dialog
+    // takes is refused in a box naming it and why, and loads nothing, but an empty caption still
+    // takes the file's name.
     void load_data() {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("content"); // null: the file does not exist
         QTest::addColumn<QString>("captionBefore");
-        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("reason"); // empty: loaded
         QTest::addColumn<QString>("captionAfter");
         const QByteArray jpeg = makeJpeg(40, 20);
-        QTest::newRow("capitals") << "Sea.JPG" << jpeg << "" << true << "Sea.JPG";
-        QTest::newRow(".jpeg mixed case") << "Шторм.JpEg" << jpeg << "" << true << "Шторм.JpEg";
-        QTest::newRow("caption kept") << "Sea2.jpg" << jpeg << "Закат" << true << "Закат";
-        QTest::newRow("not a JPEG name") << "notes.txt" << jpeg << "" << false << "notes.txt";
-        QTest::newRow("not JPEG data")
-            << "fake.jpg" << QByteArray("plain text") << "" << false << "fake.jpg";
-        QTest::newRow("empty file") << "empty.jpg" << QByteArray("") << "x" << false << "x";
+        const QString notPicture = QStringLiteral("файл не является рисунком");
+        QTest::newRow("capitals") << "Sea.JPG" << jpeg << ""
+                                  << ""
+                                  << "Sea.JPG";
+        QTest::newRow(".jpeg mixed case") << "Шторм.JpEg" << jpeg << ""
+                                          << ""
+                                          << "Шторм.JpEg";
+        QTest::newRow("caption kept") << "Sea2.jpg" << jpeg << "Закат"
+                                      << ""
+                                      << "Закат";
+        QTest::newRow("JPEG data under another name") << "notes.txt" << jpeg << ""
+                                                      << ""
+                                                      << "notes.txt";
+        QTest::newRow("not picture data")
+            << "fake.jpg" << QByteArray("plain text") << "" << notPicture << "fake.jpg";
+        QTest::newRow("empty file") << "empty.jpg" << QByteArray("") << "x" << notPicture << "x";
         QTest::newRow("hundreds of scans within the decoding budget")
-            << "scans.jpg" << makeProgressiveJpeg(40, 20, 499) << "" << true << "scans.jpg";
+            << "scans.jpg" << makeProgressiveJpeg(40, 20, 499) << ""
+            << ""
+            << "scans.jpg";
         QTest::newRow("beyond the decoding budget")
             << "costly.jpg"
             << withFrame(makeProgressiveJpeg(16, 16, 499), 0xC2, 8, QSize(11000, 11000)) << ""
-            << false << "costly.jpg";
+            << "рисунок слишком велик"
+            << "costly.jpg";
         QTest::newRow("no such file")
-            << "missing.jpg" << QByteArray() << "" << false << "missing.jpg";
+            << "missing.jpg" << QByteArray() << "" << notPicture << "missing.jpg";
     }
     void load() {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, content);
         QFETCH(QString, captionBefore);
-        QFETCH(bool, loaded);
+        QFETCH(QString, reason);
         QFETCH(QString, captionAfter);
         const QString p = path(fileName);
         QFile::remove(p);
@@ -404,18 +429,26 @@ private slots:
         TfrmPicture d;
         d.Edit1->setText(captionBefore);
         d.show();
-        loadVia(d, p);
-        QCOMPARE(d.pictureLoaded(), loaded);
+        loadVia(d, p, !reason.isEmpty());
+        QCOMPARE(d.pictureLoaded(), reason.isEmpty());
         QCOMPARE(d.Edit1->text(), captionAfter);
-        if (loaded) {
+        if (reason.isEmpty()) {
             QCOMPARE(d.picture().jpegData().view(),
                      QByteArrayView(content)); // the file's bytes exactly
             QCOMPARE(d.picture().size(), QSize(40, 20));
             QCOMPARE(d.Image1->pictureRect(), fitEnlarging(QSize(40, 20), d.Image1->size()));
+            QVERIFY(ui->callsOf(Recorded::Message).isEmpty());
         } else {
             QVERIFY(d.picture().isEmpty());
+            const QList<Recorded> boxes = ui->callsOf(Recorded::Message);
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(
+                boxes[0].message.text,
+                QStringLiteral("Не удалось загрузить рисунок «%1»: %2.").arg(fileName, reason));
+            QCOMPARE(boxes[0].message.caption, QStringLiteral("Ошибка"));
+            QCOMPARE(boxes[0].message.icon, MsgIcon::Information);
+            QCOMPARE(boxes[0].message.buttons, MsgButtons::Ok);
         }
-        QVERIFY(ui->callsOf(Recorded::Message).isEmpty()); // a failed load says nothing
         d.hide();
     }
 
@@ -428,7 +461,7 @@ private slots:
         QCOMPARE(d.Edit1->text(), QString());
         loadVia(d, jpegFile(QStringLiteral("good.jpg"), seaJpeg));
         d.Edit1->clear();
-        loadVia(d, jpegFile(QStringLiteral("bad.jpg"), "no picture"));
+        loadVia(d, jpegFile(QStringLiteral("bad.jpg"), "no picture"), true);
         QCOMPARE(d.picture().jpegData().view(), QByteArrayView(seaJpeg));
         QCOMPARE(d.Edit1->text(), QStringLiteral("bad.jpg"));
         ui->answerDialog([&](QDialog&) {

@@ -444,16 +444,23 @@ void TestTextSpelling::addToDictionary() {
 
 void TestTextSpelling::menuOpensOn_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("right click on the word") << u"mouse"_qs;
-    QTest::newRow("Menu key at the cursor") << u"menu"_qs;
-    QTest::newRow("Shift+F10 at the cursor") << u"shift+f10"_qs;
+    QTest::addColumn<QString>("first"); // the menu's first entry; empty for the usual first one
+    QTest::newRow("right click on the word") << u"mouse"_qs << u"Привет"_qs;
+    QTest::newRow("right click past the line's end") << u"mouse far"_qs << QString();
+    QTest::newRow("Menu key at the cursor") << u"menu"_qs << u"раздел"_qs;
+    QTest::newRow("Shift+F10 at the cursor") << u"shift+f10"_qs << u"раздел"_qs;
 }
 
 void TestTextSpelling::menuOpensOn() {
     QFETCH(QString, how);
+    QFETCH(QString, first);
     // The cursor stands in "раздил", the pointer over "Превет": each opens on its own word.
     TfrmTextDialog d;
-    d.RichEdit->setPlainText(u"Превет мир раздил"_qs);
+    d.RichEdit->setPlainText(u"Превет мир раздил\nПревет"_qs);
+    if (first.isEmpty()) {
+        std::unique_ptr<QMenu> usual(d.RichEdit->createStandardContextMenu());
+        first = usual->actions().front()->text();
+    }
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QTextCursor c = d.RichEdit->textCursor();
@@ -461,18 +468,21 @@ void TestTextSpelling::menuOpensOn() {
     d.RichEdit->setTextCursor(c);
     QTextCursor overFirst(d.RichEdit->document());
     overFirst.setPosition(2);
-    const QPoint pointer = d.RichEdit->cursorRect(overFirst).center();
-    QStringList first;
+    QPoint pointer = d.RichEdit->cursorRect(overFirst).center();
+    if (how == u"mouse far"_qs) // right of "Превет" ending the second line
+        pointer = QPoint(d.RichEdit->viewport()->width() - 10,
+                         pointer.y() + d.RichEdit->fontMetrics().lineSpacing());
+    QStringList shown;
     int menus = 0;
     QTimer::singleShot(0, this, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
         ++menus;
-        first = texts(spellingEntries(*menu)).mid(0, 1);
+        shown = texts(menu->actions()).mid(0, 1);
         menu->close();
     });
-    if (how == u"mouse"_qs) {
+    if (how.startsWith(u"mouse"_qs)) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, pointer,
                                 d.RichEdit->viewport()->mapToGlobal(pointer), Qt::NoModifier);
         QApplication::sendEvent(d.RichEdit->viewport(), &event);
@@ -485,7 +495,7 @@ void TestTextSpelling::menuOpensOn() {
     QTest::qWait(50);
     QCOMPARE(menus, 1);
     QVERIFY(!QApplication::activePopupWidget());
-    QCOMPARE(first, QStringList{how == u"mouse"_qs ? u"Привет"_qs : u"раздел"_qs});
+    QCOMPARE(shown, QStringList{first});
     d.hide();
 }
 

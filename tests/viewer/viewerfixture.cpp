@@ -1,8 +1,11 @@
 #include "tests/viewer/viewerfixture.h"
 
+#include "tests/support/documentbytes.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QWheelEvent>
+#include <sys/stat.h>
 
 using namespace qorlith;
 
@@ -82,6 +85,27 @@ QList<QByteArray> titles(int count, const QByteArray& prefix) {
     for (int i = 0; i < count; ++i)
         out.append(prefix + QByteArray::number(i));
     return out;
+}
+
+QByteArray documentBytes(const QList<Section>& sections, const QList<QByteArray>& pictures) {
+    QList<QByteArray> names;
+    QList<QList<DocumentItem>> items;
+    for (const Section& s : sections) {
+        names.append(s.title);
+        items.append(s.items);
+    }
+    return test::documentFile(names, items, pictures);
+}
+
+bool writeInPlace(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
+
+quint64 inodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
 void pressAt(QWidget* area, QPoint pos, Qt::MouseButton button) {

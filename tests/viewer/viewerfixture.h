@@ -8,6 +8,7 @@
 #include "tests/support/recentsandbox.h"
 #include "tests/support/scriptedinteraction.h"
 #include "ui/fittedpicture.h"
+#include "viewer/follow/documentfollower.h"
 #include "viewer/frmMainUnit.h"
 #include "viewer/pages/frmArticlesUnit.h"
 #include "viewer/pages/frmPageUnit.h"
@@ -86,6 +87,24 @@ void fillModel(const QList<Section>& sections, const QList<QByteArray>& pictures
 QList<QByteArray> titles(int count, const QByteArray& prefix = "Section ");
 // Sections of these titles, each with one text "text of " and its title.
 QList<Section> sectionsNamed(const QList<QByteArray>& names);
+
+// While it lives, viewers follow their files with these settings: short waits, so that tests of
+// reloads take little time, and the watch switched off where a test sets `watch` to false.
+struct QuickFollow {
+    qorlith::FollowSettings settings{.quietMs = 40, .pollMs = 50, .watch = true};
+    QuickFollow() { qorlith::setFollowSettingsForTesting(&settings); }
+    ~QuickFollow() { qorlith::setFollowSettingsForTesting(nullptr); }
+    QuickFollow(const QuickFollow&) = delete;
+    QuickFollow& operator=(const QuickFollow&) = delete;
+};
+
+// The bytes of a document file of these sections and pictures, built without the writer.
+QByteArray documentBytes(const QList<Section>& sections, const QList<QByteArray>& pictures = {});
+// Writes `bytes` over the file at `path` in place, as another program does: the same file, cut to
+// the new length. False when it cannot.
+bool writeInPlace(const QString& path, const QByteArray& bytes);
+// The file's inode, 0 when there is no such file.
+quint64 inodeOf(const QString& path);
 
 // Presses a mouse button at `pos` of `area` where a user would: on the control lying there, or on
 // the area itself when none does.

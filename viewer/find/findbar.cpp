@@ -115,6 +115,7 @@ void FindBar::documentChanged() {
     hits_.clear();
     current_ = -1;
     marked_ = nullptr;
+    markedOn_ = nullptr;
     setState({}, {}, false);
 }
 
@@ -172,7 +173,10 @@ void FindBar::showMatch(const TextHit& hit) {
     if (hit.item < 0) {
         main_->showContentsPage();
         page = frmArticles;
-        label = frmArticles ? frmArticles->sectionLabel(hit.section) : nullptr;
+        if (frmArticles) { // the row is made where it lies, scrolled into view
+            frmArticles->markRow(hit.section, hit.offset, hit.length);
+            label = frmArticles->revealRow(hit.section);
+        }
     } else {
         TfrmPage* section = main_->sectionPage(hit.section);
         if (!section && ownPage_) {
@@ -185,11 +189,14 @@ void FindBar::showMatch(const TextHit& hit) {
         }
         section = main_->sectionPage(hit.section);
         page = section;
-        label = section ? section->itemLabel(hit.item) : nullptr;
+        if (section) {
+            section->markItem(hit.item, hit.offset, hit.length);
+            label = section->revealItem(hit.item);
+        }
     }
     shownOn_ = page;
+    markedOn_ = page;
     if (label) {
-        label->setMark(hit.offset, hit.length);
         marked_ = label;
         page->client()->ensureVisible(label, label->markRect());
     }
@@ -198,9 +205,12 @@ void FindBar::showMatch(const TextHit& hit) {
 }
 
 void FindBar::unmark() {
-    if (marked_)
-        marked_->setMark(0, 0);
+    if (auto* contents = qobject_cast<TfrmArticles*>(markedOn_.data()))
+        contents->markRow(-1, 0, 0);
+    else if (auto* section = qobject_cast<TfrmPage*>(markedOn_.data()))
+        section->markItem(-1, 0, 0);
     marked_ = nullptr;
+    markedOn_ = nullptr;
 }
 
 void FindBar::setState(const QString& count, const QString& note, bool notFound) {

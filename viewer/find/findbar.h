@@ -72,6 +72,7 @@ private:
     QPointer<QMdiSubWindow> shownOn_;
     QPointer<TfrmPage> ownPage_;
     QPointer<TextLabel> marked_;
+    QPointer<QMdiSubWindow> markedOn_; // the page holding the mark, made or not
 };
 
 } // namespace qorlith

@@ -104,34 +104,38 @@ private:
     }
 };
 
-// A list of labels: its items are the activatable labels among the widget's children, in their
-// order, so that a screen reader tells an item's place as "2 of 7" from its index and the count.
+// The client area of a page: its children are the page's rows, made or not, in their order, so
+// that a screen reader reaches every row and, in a list, tells an item's place as "2 of 7" from
+// its index and the count. A row not made is made when it is asked for.
 class AccessibleLabelList : public QAccessibleWidget {
 public:
-    explicit AccessibleLabelList(QWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+    explicit AccessibleLabelList(LabelList* list)
+        : QAccessibleWidget(list, list->isList() ? QAccessible::List : QAccessible::Client) {}
 
-    int childCount() const override { return int(items().size()); }
+    int childCount() const override { return source() ? source()->rowCount() : 0; }
 
     QAccessibleInterface* child(int index) const override {
-        const QList<TextLabel*> all = items();
-        if (index < 0 || index >= all.size())
+        if (!source() || index < 0 || index >= source()->rowCount())
             return nullptr;
-        return QAccessible::queryAccessibleInterface(all[index]);
+        return QAccessible::queryAccessibleInterface(source()->rowLabel(index));
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override {
         auto* label = child ? qobject_cast<TextLabel*>(child->object()) : nullptr;
-        return label ? int(items().indexOf(label)) : -1;
+        return label && source() && label->parentWidget() == widget() ? source()->rowIndex(label)
+                                                                      : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (TextLabel* label : widget()->findChildren<TextLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->isVisible() &&
+                QRect(label->mapToGlobal(QPoint(0, 0)), label->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(label);
+        return nullptr;
     }
 
 private:
-    QList<TextLabel*> items() const {
-        QList<TextLabel*> all;
-        for (TextLabel* label : widget()->findChildren<TextLabel*>(Qt::FindDirectChildrenOnly))
-            if (label->isActivatable())
-                all.append(label);
-        return all;
-    }
+    RowSource* source() const { return static_cast<LabelList*>(widget())->source(); }
 };
 
 // `text` cut to at most `length` code units where a character ends.
@@ -148,7 +152,11 @@ QString cutAtCharacter(const QString& text, qsizetype length) {
 } // namespace
 
 QString spokenText(const TextLabel& label) {
-    QString text = withoutMnemonics(label.text());
+    return spokenText(label.text());
+}
+
+QString spokenText(const QString& labelText) {
+    QString text = withoutMnemonics(labelText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -157,14 +165,18 @@ QString pageReading(const QList<TextLabel*>& labels) {
     QStringList texts;
     for (const TextLabel* label : labels)
         texts.append(spokenText(*label));
-    return cutAtCharacter(texts.join(QLatin1Char('\n')), kPageReadingLength);
+    return pageReading(texts);
+}
+
+QString pageReading(const QStringList& spoken) {
+    return cutAtCharacter(spoken.join(QLatin1Char('\n')), kPageReadingLength);
 }
 
 QAccessibleInterface* viewerAccessibleInterface(const QString& className, QObject* object) {
     if (className == QLatin1String("qorlith::TextLabel"))
         return new AccessibleTextLabel(static_cast<TextLabel*>(object));
     if (className == QLatin1String("qorlith::LabelList"))
-        return new AccessibleLabelList(static_cast<QWidget*>(object));
+        return new AccessibleLabelList(static_cast<LabelList*>(object));
     // A page's client area is a pane, which a screen reader presents with its name and
     // description when it takes the focus; it would pass over a plain client area as a filler.
     if (className == QLatin1String("qorlith::ScrollClient"))

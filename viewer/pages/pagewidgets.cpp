@@ -2,6 +2,7 @@
 
 #include "ui/fittedpicture.h"
 #include "ui/uifont.h"
+#include "viewer/pages/textlabel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,7 +78,7 @@ void ScrollClient::updateRange() {
     // Extents in content coordinates: the view position plus the current scroll position.
     const int dx = horizontalScrollBar()->value();
     const int dy = verticalScrollBar()->value();
-    int right = 0, bottom = 0;
+    int right = extent_.width(), bottom = extent_.height();
     for (QWidget* w : controls()) {
         if (w->isHidden())
             continue;
@@ -91,6 +92,10 @@ void ScrollClient::updateRange() {
     verticalScrollBar()->setSingleStep(8);
     horizontalScrollBar()->setRange(0, qMax(0, right - view.width()));
     verticalScrollBar()->setRange(0, qMax(0, bottom - view.height()));
+}
+
+QPoint ScrollClient::scrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
 
 void ScrollClient::ensureVisible(QWidget* control) {
@@ -122,8 +127,16 @@ void ScrollClient::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+bool ScrollClient::focusNextPrevChild(bool next) {
+    auto* list = qobject_cast<LabelList*>(viewport());
+    if (list && QApplication::focusWidget() == this && list->focusRow(next))
+        return true;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 void ScrollClient::scrollContentsBy(int dx, int dy) {
     viewport()->scroll(dx, dy);
+    emit scrolled();
 }
 
 void ScrollClient::resizeEvent(QResizeEvent* event) {
@@ -133,6 +146,31 @@ void ScrollClient::resizeEvent(QResizeEvent* event) {
 
 void ScrollClient::mousePressEvent(QMouseEvent* event) {
     emit pressed(event->position().toPoint(), event->button());
+}
+
+// ---- LabelList ----
+
+bool LabelList::focusRow(bool next) {
+    const int count = source_ ? source_->rowCount() : 0;
+    auto* focused = qobject_cast<TextLabel*>(QApplication::focusWidget());
+    int at = focused && focused->parentWidget() == this ? source_->rowIndex(focused) : -1;
+    if (at < 0)
+        at = next ? -1 : count;
+    for (int step = 1; step <= count; ++step) {
+        const int i = ((at + (next ? step : -step)) % count + count) % count;
+        if (!source_->rowTakesFocus(i))
+            continue;
+        TextLabel* label = source_->rowLabel(i);
+        if (!label)
+            return false;
+        label->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool LabelList::focusNextPrevChild(bool next) {
+    return focusRow(next) || QWidget::focusNextPrevChild(next);
 }
 
 // ---- MdiClient, PageWindow ----

@@ -51,8 +51,13 @@ class ScrollClient : public QAbstractScrollArea {
 public:
     // `ownViewport`, when given, takes the place of the plain widget the controls lie on.
     explicit ScrollClient(QWidget* parent = nullptr, QWidget* ownViewport = nullptr);
-    // Recomputes the scroll range from the visible controls.
+    // Recomputes the scroll range from the visible controls and the content's extent.
     void updateRange();
+    // The extent, in content coordinates, of what the page holds beyond the controls made: a
+    // page makes only the controls in and near the view.
+    void setContentExtent(QSize extent) { extent_ = extent; }
+    // The top-left corner of the view in content coordinates.
+    QPoint scrollPosition() const;
     QList<QWidget*> controls() const;
     // Scrolls as little as needed to bring `control` fully into view (its top-left corner when it
     // is larger than the view).
@@ -63,12 +68,19 @@ public:
 signals:
     void resized();
     void pressed(QPoint pos, Qt::MouseButton button);
+    // The view has moved over the content.
+    void scrolled();
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab from the area itself goes to its first row, Shift+Tab to its last.
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    QSize extent_;
 };
 
 // The MDI area of the main window: keeps every page filling it.
@@ -81,13 +93,43 @@ protected:
     bool viewportEvent(QEvent* event) override;
 };
 
-// The client area of a page whose activatable text labels form a list, in their order among its
-// children, for assistive technology: a screen reader tells each one's place in the list. The
-// list is named by the widget's accessible name.
+class TextLabel;
+
+// The rows of a page, made or not: what its client area tells assistive technology and where
+// Tab goes. A page makes the labels of the rows in and near the view only.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual int rowCount() const = 0;
+    // The label of row `i`, made (where it lies, out of view perhaps) when it was not.
+    virtual TextLabel* rowLabel(int i) = 0;
+    // The row `label` shows, or -1.
+    virtual int rowIndex(const TextLabel* label) const = 0;
+    // Whether row `i`'s label takes focus from the keyboard.
+    virtual bool rowTakesFocus(int i) const = 0;
+};
+
+// The client area of a page whose rows (`source`), made or not, are its children for assistive
+// technology, in their order; Tab and Shift+Tab go round the rows that take focus. With `asList`
+// the rows form a list, named by the widget's accessible name, whose items they are: a screen
+// reader tells each one's place in the list. Without, the area is a plain client area.
 class LabelList : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit LabelList(QWidget* parent = nullptr, RowSource* source = nullptr, bool asList = true)
+        : QWidget(parent), source_(source), asList_(asList) {}
+    RowSource* source() const { return source_; }
+    bool isList() const { return asList_; }
+    // Gives the focus to the next or previous activatable row, round the list: from the focused
+    // row, or from outside the rows to the first or last. False when no row takes it.
+    bool focusRow(bool next);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    RowSource* source_;
+    bool asList_;
 };
 
 // An MDI child that always fills the MDI area, has neither frame nor title bar buttons and cannot

@@ -146,6 +146,14 @@ int lineWidth(const QFontMetrics& fm, const QString& line) {
         .width();
 }
 
+// The size of lines as drawn, one blank where nothing would be drawn.
+QSize boundsOfLines(QString lines, const QFont& font) {
+    if (withoutMnemonics(lines).isEmpty())
+        lines += QLatin1Char(' ');
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs;
+    return QFontMetrics(font).boundingRect(QRect(0, 0, 1, 0), flags, lines).size();
+}
+
 } // namespace
 
 // The text broken into lines: at every line break, and with word wrap on between words (at
@@ -155,24 +163,32 @@ QString TextLabel::linesWithMnemonics(int width) const {
     if (linesFor_ == width && !lines_.isNull())
         return lines_;
     linesFor_ = width;
-    lines_ = breakLines(width);
+    lines_ = breakLines(text_, font(), wordWrap_, width);
     return lines_;
 }
 
-QString TextLabel::breakLines(int width) const {
-    QString t = text_;
+QString TextLabel::breakLines(const QString& text, const QFont& font, bool wordWrap, int width) {
+    QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (!wordWrap_)
+    if (!wordWrap)
         return t;
-    const QFontMetrics fm(font());
+    const QFontMetrics fm(font);
     QStringList lines;
     for (const QString& paragraph : t.split(QLatin1Char('\n'))) {
+        // A paragraph that fits whole is one line: its words need not be tried one by one.
+        if (!paragraph.contains(QLatin1Char(' ')) || lineWidth(fm, paragraph) <= width) {
+            lines.append(paragraph);
+            continue;
+        }
         const QStringList words = paragraph.split(QLatin1Char(' '));
         QString line = words.first();
+        const qsizetype firstLine = lines.size();
         for (qsizetype i = 1; i < words.size(); ++i) {
             const QString candidate = line + QLatin1Char(' ') + words[i];
-            if (lineWidth(fm, candidate) <= width) {
+            // The whole paragraph, measured above, does not fit.
+            const bool whole = i == words.size() - 1 && lines.size() == firstLine;
+            if (!whole && lineWidth(fm, candidate) <= width) {
                 line = candidate;
             } else {
                 lines.append(line);
@@ -190,13 +206,20 @@ QString TextLabel::breakLines(int width) const {
 void TextLabel::adjustBounds() {
     if (!autoSize_)
         return;
-    QString t = linesWithMnemonics(contentsRect().width());
-    if (withoutMnemonics(t).isEmpty())
-        t += QLatin1Char(' ');
-    const QFontMetrics fm(font());
-    const int flags = (drawFlags() & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft;
-    const QRect r = fm.boundingRect(QRect(0, 0, 1, 0), flags, t);
-    resize(r.size().grownBy(contentsMargins()));
+    resize(boundsOfLines(linesWithMnemonics(contentsRect().width()), font())
+               .grownBy(contentsMargins()));
+}
+
+QSize TextLabel::textBounds(const QString& text, const QFont& font, bool wordWrap, int width) {
+    // A text of one line that fits, or is not wrapped, is measured once.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) &&
+        !withoutMnemonics(text).isEmpty()) {
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs;
+        const QSize line = QFontMetrics(font).boundingRect(QRect(0, 0, 1, 0), flags, text).size();
+        if (!wordWrap || !text.contains(QLatin1Char(' ')) || line.width() <= width)
+            return line;
+    }
+    return boundsOfLines(breakLines(text, font, wordWrap, width), font);
 }
 
 void TextLabel::paintEvent(QPaintEvent*) {

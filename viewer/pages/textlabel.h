@@ -2,6 +2,7 @@
 // The text labels of the viewer's pages: headers, texts, picture captions and contents rows.
 #include <QAccessible>
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -61,6 +62,9 @@ public:
     void setFontColor(const QColor& color);
     Qt::Alignment alignment() const { return alignment_; }
     void setAlignment(Qt::Alignment alignment);
+    // The size a self-sizing label of `text` in `font` takes within a text width of `width`,
+    // without its contents margins: what it measures without being made.
+    static QSize textBounds(const QString& text, const QFont& font, bool wordWrap, int width);
 
     // What the owner records in the label: a kind, an index and a never-shown hint.
     int kind = 0;
@@ -87,7 +91,7 @@ private:
     int drawFlags() const;
     // The text with its marks, broken into the lines drawn within `width`.
     QString linesWithMnemonics(int width) const;
-    QString breakLines(int width) const;
+    static QString breakLines(const QString& text, const QFont& font, bool wordWrap, int width);
 
     QString text_;
     std::optional<QColor> color_;
