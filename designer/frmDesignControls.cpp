@@ -117,6 +117,10 @@ std::span<const TfrmDesign::ListCommand> TfrmDesign::sectionCommands() {
         {&TfrmDesign::cmdSplashDelete, &TfrmDesign::mnuSplashDelete, "mnuSplashDelete", 6,
          "Удалить раздел", "Удалить раздел", &TfrmDesign::cmdSplashDeleteClick, kNotDescribed,
          Qt::Key_Delete, "Delete"},
+        {},
+        // The document check: an entry without a button, whose key works anywhere.
+        {nullptr, nullptr, "mnuSplashSpelling", -1, nullptr, "Проверка орфографии...",
+         &TfrmDesign::cmdSpellingClick, kNotDescribed, Qt::Key_F7, "F7"},
     };
     return commands;
 }
@@ -140,6 +144,9 @@ std::span<const TfrmDesign::ListCommand> TfrmDesign::itemCommands() {
         {&TfrmDesign::cmdListDelete, &TfrmDesign::mnuListDelete, "mnuListDelete", 6, "Удалить",
          "Удалить элемент", &TfrmDesign::cmdListDeleteClick, kNotDescribed, Qt::Key_Delete,
          "Delete"},
+        {},
+        {nullptr, nullptr, "mnuListSpelling", -1, nullptr, "Проверка орфографии...",
+         &TfrmDesign::cmdSpellingClick, kNotDescribed, Qt::Key_F7, "F7"},
     };
     return commands;
 }
@@ -161,6 +168,9 @@ void TfrmDesign::addToolButton(QToolBar* bar, QToolButton* button, const QIcon& 
 }
 
 void TfrmDesign::addListButtons(QToolBar* bar, std::span<const ListCommand> commands) {
+    // No gap after the last button: the rows after it are menu entries only.
+    while (!commands.empty() && !commands.back().button)
+        commands = commands.first(commands.size() - 1);
     for (const ListCommand& command : commands) {
         if (!command.handler) {
             bar->addWidget(gap(bar));

@@ -1,12 +1,13 @@
 // The context menus of the section list and the item list: each list's toolbar commands, made
 // from the same tables as the toolbars, named after what they act on, with their keys beside them
-// and enabled as the commands would run, then Undo and Redo. Also the item list's add menu, which
-// Insert opens.
+// and enabled as the commands would run, then the document check, then Undo and Redo. Also the
+// item list's add menu, which Insert opens.
 #include "designer/frmDesignUnit.h"
 
 #include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
+#include <QShortcut>
 #include <QTreeWidget>
 
 void TfrmDesign::addMenuEntries(QMenu* menu, std::span<const ListCommand> commands) {
@@ -23,7 +24,8 @@ void TfrmDesign::addMenuEntries(QMenu* menu, std::span<const ListCommand> comman
             action->setShortcut(QKeySequence(command.key));
             action->setShortcutContext(Qt::WidgetShortcut);
         }
-        this->*command.entry = action;
+        if (command.entry)
+            this->*command.entry = action;
         connect(action, &QAction::triggered, menu, &QMenu::close);
         connect(action, &QAction::triggered, this, reported(command.handler));
     }
@@ -50,6 +52,10 @@ void TfrmDesign::createPopupMenus() {
         QAction* action = PopupMenuAddItem->addAction(QString::fromUtf8(command.tip));
         connect(action, &QAction::triggered, this, reported(command.handler));
     }
+
+    // The document check's key works wherever the focus is in the window.
+    connect(new QShortcut(QKeySequence(Qt::Key_F7), this), &QShortcut::activated, this,
+            reported(&TfrmDesign::cmdSpellingClick));
 
     lstArticles1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -3,6 +3,7 @@
 #include "designer/frmDesignUnit.h"
 
 #include "designer/designrecovery.h"
+#include "designer/designspelling.h"
 #include "designer/dialogs/frmTextDialogUnit.h"
 #include "designer/picturecommands.h"
 #include "ui/app.h"
@@ -68,6 +69,7 @@ TfrmDesign::TfrmDesign(QWidget* parent) : QMainWindow(parent) {
     createEditActions();
     createPopupMenus();
     new qorlith::designer::PictureCommands(*this); // a child, with its entries in the menus
+    placeSpellingEntries(*this);                   // the document check stays last in both menus
     createKeyboardAccess();
     setAcceptDrops(true); // documents anywhere, pictures and rows on the lists
     FormCreate();

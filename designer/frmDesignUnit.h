@@ -6,6 +6,7 @@
 #include "core/editHistory.h"
 #include "core/fileio/fileidentity.h"
 #include "designer/designjournal.h"
+#include "designer/startdesigner.h"
 #include "ui/interaction.h"
 #include "ui/recentdocuments.h"
 
@@ -169,6 +170,8 @@ public slots:
     void cmdListMoveUpClick();
     void cmdListMoveDownClick();
     void cmdListDeleteClick();
+    // The document check: F7 anywhere, and the last entry of both lists' menus.
+    void cmdSpellingClick();
 
     // File commands.
     void cmdFileNewClick();
@@ -393,8 +396,3 @@ private:
 // one slot; deleting one of them must not take the picture from the other. Call it after the
 // deleted item or section has been removed from SectionItems. Out-of-range slots are ignored.
 void ReleasePictureSlotIfUnreferenced(qint32 slot);
-
-// The designer's start-up after the application exists: creates the main window and the text
-// dialog, loads the document named by the first argument (when present and not empty) and shows
-// the window. `arguments` excludes the program name.
-void StartDesigner(const QStringList& arguments);

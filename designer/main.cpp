@@ -1,5 +1,6 @@
 // qorlithStudio: the slide document designer.
 #include "designer/designIcons.h"
+#include "designer/dialogs/spellsearch.h"
 #include "designer/frmDesignUnit.h"
 #include "spell/spelling.h"
 #include "ui/app.h"
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(QORLITH_STUDIO_VERSION));
     QApplication::setWindowIcon(qorlith::designer::applicationIcon());
     QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst(); // the program itself
+    arguments.removeFirst();                    // the program itself
+    qorlith::designer::prepareSpellingThread(); // its dictionaries load while the window opens
     const int code = qorlith::runGuarded([&] { StartDesigner(arguments); });
     delete frmDesign;
     return code;

@@ -383,7 +383,9 @@ private slots:
         const QString itemDown = QStringLiteral("Переместить элемент вниз|Alt+Down");
         const QString itemDel = QStringLiteral("Удалить элемент|Del");
         const auto off = [](const QString& t) { return QLatin1Char('[') + t + QLatin1Char(']'); };
-        const QStringList history{"-", off(QStringLiteral("Отменить|Ctrl+Z")),
+        // The document check, after a separator of its own, before Undo and Redo.
+        const QStringList history{"-", QStringLiteral("Проверка орфографии...|F7"), "-",
+                                  off(QStringLiteral("Отменить|Ctrl+Z")),
                                   off(QStringLiteral("Повторить|Ctrl+Shift+Z"))};
         const QString pictures = QStringLiteral("Добавить картинки...");
         const QStringList turns{"-", QStringLiteral("Повернуть влево"),
