@@ -15,18 +15,11 @@ namespace {
 
 // Where the segments a turn may touch (SOI, APPn, COM) end: the compressed picture starts there.
 qsizetype imageDataOffset(const QByteArray& jpeg) {
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && quint8(jpeg[at]) == 0xFF) {
-        const unsigned marker = quint8(jpeg[at + 1]);
-        if (!((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE))
-            break;
-        at += 2 + ((quint8(jpeg[at + 2]) << 8) | quint8(jpeg[at + 3]));
-    }
-    return at;
+    return jpeg.size() - afterAppSegments(jpeg).size();
 }
 
 QByteArray imageData(const QByteArray& jpeg) {
-    return jpeg.mid(imageDataOffset(jpeg));
+    return afterAppSegments(jpeg);
 }
 
 QByteArray segment(unsigned marker, const QByteArray& data) {

@@ -48,15 +48,6 @@ bool turns() {
     return !jpegWithOrientation(makeJpeg(8, 8), 6).isEmpty();
 }
 
-// The bytes of JPEG data after its SOI and the APPn segments that follow it: the image data and
-// its tables, which a turn leaves as they are.
-QByteArray afterAppSegments(const QByteArray& jpeg) {
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF && (uchar(jpeg[at + 1]) & 0xF0) == 0xE0)
-        at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
-    return jpeg.mid(at);
-}
-
 // The progress an addition showed, as "N из M" per update, cancelled once `cancelAt` are done.
 struct ProgressLog {
     QStringList shown;

@@ -64,14 +64,6 @@ QByteArray pngClaiming(QByteArray png, QSize size) {
     return png;
 }
 
-// The bytes of JPEG data after its SOI and the APPn segments that follow it.
-QByteArray afterAppSegments(const QByteArray& jpeg) {
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF && (uchar(jpeg[at + 1]) & 0xF0) == 0xE0)
-        at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
-    return jpeg.mid(at);
-}
-
 bool converts() {
     return importPicture(pngOf(4, 4, Qt::red)).ok();
 }

@@ -354,4 +354,15 @@ QString uprightCornersProblem(const QImage& shown, const QRectF& area) {
     return problems.join(QStringLiteral("; "));
 }
 
+QByteArray afterAppSegments(const QByteArray& jpeg) {
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && quint8(jpeg[at]) == 0xFF) {
+        const unsigned marker = quint8(jpeg[at + 1]);
+        if (!((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE))
+            break;
+        at += 2 + ((quint8(jpeg[at + 2]) << 8) | quint8(jpeg[at + 3]));
+    }
+    return jpeg.mid(at);
+}
+
 } // namespace qorlith::test

@@ -45,6 +45,10 @@ enum class ArithmeticKind { Greyscale, YCbCr, CmykAdobe, CmykPlain, Progressive 
 // segment; CmykPlain stores them as they are, without it. Each holds a COM and an APP2 segment.
 QByteArray makeArithmeticJpeg(int w, int h, ArithmeticKind kind);
 
+// The bytes of JPEG data after its SOI and the APPn and COM segments that follow it: the tables
+// and the image data, which a turn of the orientation tag leaves as they are.
+QByteArray afterAppSegments(const QByteArray& jpeg);
+
 // JPEG data with its first frame header changed: its marker (0xC0 to 0xCF), its sample precision
 // and, unless `size` is empty, the size it gives.
 QByteArray withFrame(const QByteArray& jpeg, int frameMarker, int precision, QSize size = {});
