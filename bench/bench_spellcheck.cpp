@@ -102,6 +102,9 @@ public:
     std::optional<QString> openFileDialog(QWidget*, const FileDialogRequest&) override {
         return std::nullopt;
     }
+    std::optional<QStringList> openFilesDialog(QWidget*, const FileDialogRequest&) override {
+        return std::nullopt;
+    }
     std::optional<QString> saveFileDialog(QWidget*, const FileDialogRequest&) override {
         return std::nullopt;
     }

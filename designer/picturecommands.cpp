@@ -7,14 +7,13 @@
 #include "import/pictureimport.h"
 #include "import/picturesniff.h"
 #include "ui/app.h"
-#include "ui/filedialoglook.h"
 #include "ui/filenamepart.h"
+#include "ui/interaction.h"
 #include "ui/startfolders.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -26,22 +25,6 @@
 namespace qorlith::designer {
 
 namespace {
-
-OpenFilesDialog& filesDialog() {
-    static OpenFilesDialog dialog;
-    return dialog;
-}
-
-// The toolkit's open dialog, several existing files chosen at once.
-std::optional<QStringList> toolkitFilesDialog(QWidget* parent, const FileDialogRequest& r) {
-    QFileDialog dialog(parent, QString(), r.folder, toQtFilter(r.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    fitFileDialog(dialog, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles();
-}
 
 // The extensions of pictureFileFilters(), lower-cased, with their dots (".jpg").
 QStringList pictureExtensions() {
@@ -137,9 +120,9 @@ void PictureCommands::enableEntries() {
 void PictureCommands::addPictures() {
     if (!window_.canAddItem() || busy_)
         return;
-    const std::optional<QStringList> chosen =
-        chooseFiles(&window_, {.filter = pictureFileFilters().join(QStringLiteral(";;")),
-                               .folder = startFolder(FileFolder::Pictures)});
+    const std::optional<QStringList> chosen = interaction().openFilesDialog(
+        &window_, {.filter = pictureFileFilters().join(QStringLiteral(";;")),
+                   .folder = startFolder(FileFolder::Pictures)});
     if (!chosen || chosen->isEmpty())
         return;
     rememberFolderOf(FileFolder::Pictures, chosen->constFirst());
@@ -250,14 +233,6 @@ bool fileNameLess(const QString& a, const QString& b) {
     if (names != 0)
         return names < 0;
     return a < b; // the same names but for case or leading zeros: an order all the same
-}
-
-std::optional<QStringList> chooseFiles(QWidget* parent, const FileDialogRequest& request) {
-    return filesDialog() ? filesDialog()(parent, request) : toolkitFilesDialog(parent, request);
-}
-
-void setOpenFilesDialog(OpenFilesDialog dialog) {
-    filesDialog() = std::move(dialog);
 }
 
 qint32 appendPictureSlot(const Picture& picture) {

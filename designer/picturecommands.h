@@ -55,13 +55,6 @@ QStringList droppedPictureFiles(const QMimeData* data);
 // letter case ignored, runs of digits compared as numbers ("2.png" before "10.png").
 bool fileNameLess(const QString& a, const QString& b);
 
-// The open dialog for several files: the chosen paths, none when it was cancelled. The toolkit's
-// dialog unless a test installed another (empty: that one again).
-using OpenFilesDialog =
-    std::function<std::optional<QStringList>(QWidget* parent, const FileDialogRequest& request)>;
-std::optional<QStringList> chooseFiles(QWidget* parent, const FileDialogRequest& request);
-void setOpenFilesDialog(OpenFilesDialog dialog);
-
 // Appends a slot in use holding `picture`; gives its index.
 qint32 appendPictureSlot(const Picture& picture);
 // Whether an item other than the one at (`section`, `row`) references picture slot `slot`.

@@ -136,6 +136,17 @@ public:
         return dialog.selectedFiles().constFirst();
     }
 
+    std::optional<QStringList> openFilesDialog(QWidget* parent,
+                                               const FileDialogRequest& r) override {
+        QFileDialog dialog(parent, QString(), r.folder, toQtFilter(r.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        prepare(dialog, r);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles();
+    }
+
     std::optional<QString> saveFileDialog(QWidget* parent, const FileDialogRequest& r) override {
         // The callers add the extension and ask about replacing themselves.
         QFileDialog dialog(parent, QString(), r.folder, toQtFilter(r.filter));

@@ -62,6 +62,9 @@ public:
     // The chosen path, or nothing when the dialog was cancelled.
     virtual std::optional<QString> openFileDialog(QWidget* parent,
                                                   const FileDialogRequest& request) = 0;
+    // The chosen existing files (several may be chosen), or nothing when it was cancelled.
+    virtual std::optional<QStringList> openFilesDialog(QWidget* parent,
+                                                       const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFileDialog(QWidget* parent,
                                                   const FileDialogRequest& request) = 0;
     // Runs a dialog of the program's own modally and gives its modal result (1 OK, 2 Cancel).

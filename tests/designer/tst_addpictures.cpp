@@ -1,7 +1,7 @@
 // Adding several pictures at once ("Добавить картинки..."), picture files of every format dropped
 // on the item list, and the turns of a picture item, through the real main window. The open
-// dialog for several files and the progress box are answered through their seams
-// (picturecommands.h, picturebatch.h); every message box by a ScriptedInteraction.
+// dialog for several files and every message box are answered by a ScriptedInteraction, the
+// progress box through its seam (picturebatch.h).
 #include "core/recoveryjournal.h"
 #include "designer/picturebatch.h"
 #include "designer/picturecommands.h"
@@ -119,8 +119,13 @@ class TestAddPictures : public QObject {
     QString docPath;
     std::unique_ptr<ScriptedInteraction> ui;
     ProgressLog progress;
-    QList<FileDialogRequest> asked; // the open dialogs for several files
-    std::optional<QStringList> chosen;
+    // The open dialogs for several files asked so far.
+    QList<FileDialogRequest> asked() const {
+        QList<FileDialogRequest> out;
+        for (const Recorded& call : ui->callsOf(Recorded::OpenFiles))
+            out << call.file;
+        return out;
+    }
 
     // The document: section A with a header and a picture (slot 0), section B empty.
     void start(int section = 0) {
@@ -137,32 +142,26 @@ class TestAddPictures : public QObject {
         return path;
     }
     // "Добавить картинки..." from the item list's context menu, the dialog choosing `files`.
-    void addVia(const QStringList& files) {
-        chosen = files;
+    // `refusal`: the files that fail are named in a box, answered OK.
+    void addVia(const QStringList& files, bool refusal = false) {
+        ui->answerOpenFiles(files);
+        if (refusal)
+            ui->answerMessage(MsgAnswer::Ok);
         entry("mnuListAddPictures")->trigger();
     }
 
 private slots:
     void initTestCase() {
         docPath = box.path(QStringLiteral("doc.qorlix"));
-        setOpenFilesDialog([this](QWidget*, const FileDialogRequest& request) {
-            asked << request;
-            return chosen;
-        });
         setAddProgressMaker(
             [this](QWidget*) { return std::make_unique<ScriptedProgress>(progress); });
     }
-    void cleanupTestCase() {
-        setOpenFilesDialog({});
-        setAddProgressMaker({});
-    }
+    void cleanupTestCase() { setAddProgressMaker({}); }
     void init() {
         QVERIFY(box.reset());
         QVERIFY(QDir().mkpath(box.path(QStringLiteral("pictures"))));
         ui = std::make_unique<ScriptedInteraction>();
         progress = ProgressLog();
-        asked.clear();
-        chosen.reset();
     }
     void cleanup() {
         const QStringList errors = ui->errors;
@@ -209,13 +208,11 @@ private slots:
             paths << file(n, bytes[n]);
         }
         const QByteArray before = savedBytes();
-        if (!refused.isEmpty())
-            ui->answerMessage(MsgAnswer::Ok);
-        addVia(paths);
+        addVia(paths, !refused.isEmpty());
 
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked[0].filter, pictureFileFilters().join(QStringLiteral(";;")));
-        QCOMPARE(asked[0].folder, startFolder(FileFolder::Pictures));
+        QCOMPARE(asked().size(), 1);
+        QCOMPARE(asked()[0].filter, pictureFileFilters().join(QStringLiteral(";;")));
+        QCOMPARE(asked()[0].folder, startFolder(FileFolder::Pictures));
         QCOMPARE(boxes(*ui),
                  refused.isEmpty()
                      ? QStringList()
@@ -253,19 +250,19 @@ private slots:
         QCOMPARE(inAddMenu->text(), QStringLiteral("Добавить картинки..."));
         QVERIFY(!inAddMenu->isEnabled());
         frmDesign->PopupMenuAddItem->hide();
-        addVia({file(QStringLiteral("a.jpg"), makeJpeg(8, 8))});
-        QVERIFY(asked.isEmpty()); // no section: nothing is asked
+        entry("mnuListAddPictures")->trigger();
+        QVERIFY(asked().isEmpty()); // no section: nothing is asked
         frmDesign->selectSection(1);
         frmDesign->ShowSectionItems();
         frmDesign->ListViewAddPopup();
         QVERIFY(inAddMenu->isEnabled());
         frmDesign->PopupMenuAddItem->hide();
-        chosen = QStringList{file(QStringLiteral("a.jpg"), makeJpeg(8, 8))};
+        ui->answerOpenFiles(QStringList{file(QStringLiteral("a.jpg"), makeJpeg(8, 8))});
         inAddMenu->trigger();
-        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked().size(), 1);
         QCOMPARE(listedRows(), QStringList{"a.jpg"});
         QCOMPARE(SectionItems.at(1).size(), 1);
-        chosen.reset(); // the dialog cancelled
+        ui->answerOpenFiles(std::nullopt); // the dialog cancelled
         inAddMenu->trigger();
         QCOMPARE(listedRows(), QStringList{"a.jpg"});
         QCOMPARE(frmDesign->History.count(), 1);
@@ -292,10 +289,8 @@ private slots:
         QStringList paths;
         for (int k = 1; k <= 4; ++k)
             paths << file(QStringLiteral("%1.jpg").arg(k), makeJpeg(8, 8 + k));
-        if (cancelAt < 0) // the fourth is no picture
-            ui->answerMessage(MsgAnswer::Ok);
         writeAll(paths[3], "no picture");
-        addVia(paths);
+        addVia(paths, cancelAt < 0); // the fourth is no picture
         QCOMPARE(progress.made, 1);
         QCOMPARE(progress.shown, shown);
         QCOMPARE(SectionItems.at(1).size(), added);

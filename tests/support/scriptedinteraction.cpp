@@ -20,6 +20,9 @@ void ScriptedInteraction::answerInput(std::optional<QString> text) {
 void ScriptedInteraction::answerOpenFile(std::optional<QString> path) {
     answers_.append({Recorded::OpenFile, path});
 }
+void ScriptedInteraction::answerOpenFiles(std::optional<QStringList> paths) {
+    answers_.append({Recorded::OpenFiles, paths});
+}
 void ScriptedInteraction::answerSaveFile(std::optional<QString> path) {
     answers_.append({Recorded::SaveFile, path});
 }
@@ -74,6 +77,14 @@ std::optional<QString> ScriptedInteraction::openFileDialog(QWidget*,
     calls.append(r);
     const auto a = take(Recorded::OpenFile, describe(r));
     return a ? std::get<std::optional<QString>>(*a) : std::nullopt;
+}
+
+std::optional<QStringList> ScriptedInteraction::openFilesDialog(QWidget*,
+                                                                const FileDialogRequest& request) {
+    Recorded r{Recorded::OpenFiles, {}, {}, request, {}, {}, {}, {}, 0};
+    calls.append(r);
+    const auto a = take(Recorded::OpenFiles, describe(r));
+    return a ? std::get<std::optional<QStringList>>(*a) : std::nullopt;
 }
 
 std::optional<QString> ScriptedInteraction::saveFileDialog(QWidget*,
@@ -150,6 +161,8 @@ QString describe(const Recorded& c) {
         return QStringLiteral("input box \"%1\" / \"%2\"").arg(c.input.caption, c.input.prompt);
     case Recorded::OpenFile:
         return QStringLiteral("open dialog \"%1\"").arg(c.file.filter);
+    case Recorded::OpenFiles:
+        return QStringLiteral("open dialog for several files \"%1\"").arg(c.file.filter);
     case Recorded::SaveFile:
         return QStringLiteral("save dialog \"%1\"").arg(c.file.filter);
     case Recorded::Dialog:

@@ -14,7 +14,7 @@
 namespace qorlith::test {
 
 struct Recorded {
-    enum Kind { Message, Input, OpenFile, SaveFile, Dialog, Start, Progress } kind;
+    enum Kind { Message, Input, OpenFile, OpenFiles, SaveFile, Dialog, Start, Progress } kind;
     MessageBoxRequest message;
     InputBoxRequest input;
     FileDialogRequest file;
@@ -34,6 +34,7 @@ public:
     void answerMessage(MsgAnswer answer);
     void answerInput(std::optional<QString> text); // nullopt: the user cancels
     void answerOpenFile(std::optional<QString> path);
+    void answerOpenFiles(std::optional<QStringList> paths);
     void answerSaveFile(std::optional<QString> path);
     // Runs the dialog's script (the dialog is shown, not modal) and returns its modal result.
     void answerDialog(std::function<int(QDialog&)> script);
@@ -51,6 +52,8 @@ public:
     QString inputBox(QWidget* parent, const InputBoxRequest& request) override;
     std::optional<QString> openFileDialog(QWidget* parent,
                                           const FileDialogRequest& request) override;
+    std::optional<QStringList> openFilesDialog(QWidget* parent,
+                                               const FileDialogRequest& request) override;
     std::optional<QString> saveFileDialog(QWidget* parent,
                                           const FileDialogRequest& request) override;
     int execDialog(QDialog& dialog) override;
@@ -59,8 +62,8 @@ public:
                                                   const ProgressRequest& request) override;
 
 private:
-    using Answer =
-        std::variant<MsgAnswer, std::optional<QString>, std::function<int(QDialog&)>, bool, int>;
+    using Answer = std::variant<MsgAnswer, std::optional<QString>, std::optional<QStringList>,
+                                std::function<int(QDialog&)>, bool, int>;
     struct Scripted {
         Recorded::Kind kind;
         Answer answer;
