@@ -129,18 +129,10 @@ struct SpellChecker::State {
     QStringList suggest(const QString& word);
 };
 
-// A word checked whole, but one whose hyphen-joined parts are each of a script of their own
-// ("PDF-файл") has its parts checked one by one, each by its language.
+// A word is checked whole, its hyphen-joined parts together ("кто-нибудь"); one mixing Cyrillic
+// and Latin letters anywhere ("Пpивет" with a Latin "p", "PDF-файл") is wrong.
 bool SpellChecker::State::check(const QString& word) {
-    const QStringList parts = word.split(QLatin1Char('-'));
-    if (detail::scriptOf(word) != Script::Mixed || parts.size() < 2)
-        return partIsCorrect(word);
-    for (const QString& part : parts) {
-        const bool abbreviation = part.size() <= 5 && part == part.toUpper();
-        if (!abbreviation && !partIsCorrect(part))
-            return false;
-    }
-    return true;
+    return partIsCorrect(word);
 }
 
 QStringList SpellChecker::State::suggest(const QString& word) {

@@ -141,7 +141,8 @@ void TestSpelling::verdicts_data() {
     QTest::newRow("latin right") << u"color"_qs << int(En) << true;
     QTest::newRow("latin misspelt") << u"hullo"_qs << int(En) << false;
     QTest::newRow("mixed scripts") << u"Пpивет"_qs << int(None) << false;
-    QTest::newRow("parts of two scripts") << u"PDF-файл"_qs << int(Ru) << true;
+    // A word of letters joined by hyphens is one word: of two scripts, it mixes them.
+    QTest::newRow("parts of two scripts") << u"PDF-файл"_qs << int(Ru) << false;
     QTest::newRow("parts of two scripts misspelt") << u"PDF-фаил"_qs << int(Ru) << false;
     QTest::newRow("mark inside right") << u"Пр&ивет"_qs << int(Ru) << true;
     QTest::newRow("mark inside misspelt") << u"Пр&евет"_qs << int(Ru) << false;
