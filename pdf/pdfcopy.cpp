@@ -40,9 +40,10 @@ int slotOf(QPDFObjectHandle& object) {
 
 } // namespace
 
-PartCopier::PartCopier(QPDF& part, PdfOutput& out, PictureIdFn pictureId, PictureFn picture)
-    : out_(out), pictureId_(std::move(pictureId)), picture_(std::move(picture)),
-      ids_(std::size_t(part.getObjectCount()) + 1, 0) {}
+// The table of numbers grows as objects are met: asking qpdf how many objects the part holds would
+// have it read every one of them at once.
+PartCopier::PartCopier(PdfOutput& out, PictureIdFn pictureId, PictureFn picture)
+    : out_(out), pictureId_(std::move(pictureId)), picture_(std::move(picture)) {}
 
 int PartCopier::number(QPDFObjectHandle indirect) {
     const int local = indirect.getObjectID();

@@ -25,7 +25,7 @@ public:
     // its length and filter, copied.
     using PictureFn = std::function<void(int id, int slot, const QByteArray& keys)>;
 
-    PartCopier(QPDF& part, PdfOutput& out, PictureIdFn pictureId, PictureFn picture);
+    PartCopier(PdfOutput& out, PictureIdFn pictureId, PictureFn picture);
     // The value as it is written in the final file, the objects it refers to numbered there and
     // queued to be copied.
     QByteArray value(QPDFObjectHandle handle);

@@ -195,7 +195,7 @@ void copyParts(Finish& f, QList<QByteArray>& parts) {
             part.processMemoryFile("drawn pages", parts[i].constData(),
                                    std::size_t(parts[i].size()));
             PartCopier copier(
-                part, f.out, [&f](int slot) { return f.pictures.number(slot); },
+                f.out, [&f](int slot) { return f.pictures.number(slot); },
                 [&f](int id, int slot, const QByteArray& keys) {
                     f.pictures.write(id, slot, keys);
                 });
