@@ -1,12 +1,15 @@
 #include "pdf/pdffinish.h"
 
+#include "core/runaside.h"
 #include "pdf/huffmanjpeg.h"
 #include "pdf/pdfcopy.h"
 
 #include <qpdf/QPDF.hh>
 
 #include <algorithm>
+#include <future>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace qorlith::pdf {
@@ -185,31 +188,37 @@ void writeStart(Finish& f, QPDF& first, PartCopier& copier) {
     copier.copyQueued();
 }
 
+// Copies one part's pages; the part stays open (reading from `bytes`) until the caller lets go.
+std::unique_ptr<QPDF> copyPart(Finish& f, const QByteArray& bytes, bool first) {
+    auto part = std::make_unique<QPDF>();
+    part->setSuppressWarnings(true);
+    part->processMemoryFile("drawn pages", bytes.constData(), std::size_t(bytes.size()));
+    PartCopier copier(
+        f.out, [&f](int slot) { return f.pictures.number(slot); },
+        [&f](int id, int slot, const QByteArray& keys) { f.pictures.write(id, slot, keys); });
+    if (first)
+        writeStart(f, *part, copier);
+    eachPage(part->getRoot().getKey("/Pages"), {}, 0,
+             [&](QPDFObjectHandle page, const Inherited& inherited) {
+                 writePage(f, copier, page, inherited);
+             });
+    return part;
+}
+
 // Copies the parts' pages in order, each part opened in its turn and let go, with its bytes, once
-// its pages are written.
-void copyParts(Finish& f, QList<QByteArray>& parts) {
+// its pages are written; but the last, given back open (freeing qpdf's many small objects takes a
+// while, which can go on while the file is synced).
+std::unique_ptr<QPDF> copyParts(Finish& f, QList<QByteArray>& parts) {
+    std::unique_ptr<QPDF> part;
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        {
-            QPDF part;
-            part.setSuppressWarnings(true);
-            part.processMemoryFile("drawn pages", parts[i].constData(),
-                                   std::size_t(parts[i].size()));
-            PartCopier copier(
-                f.out, [&f](int slot) { return f.pictures.number(slot); },
-                [&f](int id, int slot, const QByteArray& keys) {
-                    f.pictures.write(id, slot, keys);
-                });
-            if (i == 0)
-                writeStart(f, part, copier);
-            eachPage(part.getRoot().getKey("/Pages"), {}, 0,
-                     [&](QPDFObjectHandle page, const Inherited& inherited) {
-                         writePage(f, copier, page, inherited);
-                     });
-        }
-        parts[i] = QByteArray();
+        part.reset();
+        if (i > 0)
+            parts[i - 1] = QByteArray();
+        part = copyPart(f, parts[i], i == 0);
     }
     if (f.page != f.numbers.pages)
         throw std::runtime_error("the drawn parts hold fewer pages than were drawn");
+    return part;
 }
 
 // One page tree holding every page, in order.
@@ -276,11 +285,17 @@ bool finishPdf(QList<QByteArray>& parts, int pages, const DocumentModel& doc,
                         [pages](const OutlineItem& item) { return inRange(item, pages); }))
             f.numbers.outline = out.reserve();
         f.numbers.firstPage = out.reserve(pages);
-        copyParts(f, parts);
+        std::unique_ptr<QPDF> last = copyParts(f, parts);
         writePageTree(f);
         writeOutline(f);
         out.finish(f.numbers.catalog, f.numbers.info);
-        return commit();
+        std::future<void> freeing = runAside([&] {
+            last.reset();
+            parts.clear();
+        });
+        const bool committed = commit();
+        freeing.wait();
+        return committed;
     } catch (const Stopped&) {
         if (error)
             error->clear();
