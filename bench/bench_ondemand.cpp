@@ -8,8 +8,9 @@
 //     200,000 empty sections.
 // The page cache is warm: each document is read once before anything is timed. Needs about 12 GB
 // of temporary disk and skips when there is less.
-// Usage: qorlith_bench_ondemand [FOLDER] [--pictures-only]   (the documents are made in a
-// temporary folder there; --pictures-only leaves out the empty sections)
+// Usage: qorlith_bench_ondemand [FOLDER] [--pictures-only | --sections-only]   (the documents are
+// made in a temporary folder there; --pictures-only leaves out the empty sections,
+// --sections-only measures the empty sections alone, which need little disk)
 #include "bench/benchdoc.h"
 #include "core/coreUnit.h"
 
@@ -208,10 +209,14 @@ bool viewerFigures(const QString& folder, const QString& big, const QString& sma
     return true;
 }
 
-int figures(const QString& folder, bool manySections) {
+// The programs' settings folder, private as XDG_RUNTIME_DIR must be.
+void makeHome(const QString& folder) {
     const QString home = QDir(folder).filePath(QStringLiteral("home"));
     QDir().mkpath(home);
     QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+int figures(const QString& folder, bool manySections) {
     std::printf("Making the pictures and the documents (the page cache is warm for every "
                 "figure: each document is read once first)...\n");
     const QList<QByteArray> photos{makePhoto(3264, 2448, 1, 92), makePhoto(4000, 3000, 2, 92),
@@ -241,11 +246,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString base =
         argc > 1 && argv[1][0] != '-' ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    const bool sectionsOnly = app.arguments().contains(QStringLiteral("--sections-only"));
     const qint64 free = QStorageInfo(base).bytesAvailable();
-    if (free < kDiskNeeded) {
-        std::printf("This benchmark needs about 12 GB of temporary disk in %s; %.1f GB are free: "
+    if (free < (sectionsOnly ? qint64(1) << 30 : kDiskNeeded)) {
+        std::printf("This benchmark needs about %d GB of temporary disk in %s; %.1f GB are free: "
                     "skipped.\n",
-                    qPrintable(base), double(free) / double(qint64(1) << 30));
+                    sectionsOnly ? 1 : 12, qPrintable(base),
+                    double(free) / double(qint64(1) << 30));
         return 0;
     }
     QTemporaryDir folder(QDir(base).filePath(QStringLiteral("qorlith-bench-ondemand-XXXXXX")));
@@ -255,7 +262,12 @@ int main(int argc, char** argv) {
     }
     qorlith::setDataFolderForTesting(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Data")));
-    if (figures(folder.path(), !app.arguments().contains(QStringLiteral("--pictures-only"))) != 0) {
+    makeHome(folder.path());
+    const bool ok =
+        sectionsOnly ? manySectionFigures(folder.path())
+                     : figures(folder.path(),
+                               !app.arguments().contains(QStringLiteral("--pictures-only"))) == 0;
+    if (!ok) {
         std::fprintf(stderr, "the benchmark failed\n");
         return 1;
     }

@@ -100,6 +100,7 @@ struct Drawn {
     QList<QByteArray> parts;
     QList<LinkArea> links;
     QList<OutlineItem> outline;
+    int pages = 0;
     bool ok = true;
 };
 
@@ -175,6 +176,7 @@ Drawn joinParts(std::vector<QByteArray>& bytes, const QList<RenderResult>& resul
         }
         offset += result.pages;
     }
+    drawn.pages = offset;
     for (LinkArea link : results[0].links) {
         if (link.section < 0 || link.section >= sectionPage.size())
             continue;
@@ -215,8 +217,9 @@ ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QSt
     AtomicFileWriter out(outputPath);
     if (!out.open())
         return failed(out.errorString());
-    // The drawn pages hold no picture data; they stay in memory for the final pass.
-    const Drawn drawn = drawParts(doc, title, parts, meter);
+    // The drawn pages hold no picture data; they stay in memory for the final pass, which lets
+    // each part go once it is copied.
+    Drawn drawn = drawParts(doc, title, parts, meter);
     if (meter.cancelled())
         return {ExportStatus::Cancelled, {}};
     if (!drawn.ok)
@@ -225,7 +228,7 @@ ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QSt
     QString finishError;
     bool changed = false;
     const bool finished = finishPdf(
-        drawn.parts, doc, drawn.links, drawn.outline,
+        drawn.parts, drawn.pages, doc, drawn.links, drawn.outline,
         [&](QByteArrayView bytes) {
             return inPieces(bytes, meter, [&](QByteArrayView piece) { return out.write(piece); });
         },

@@ -2,13 +2,11 @@
 
 #include "core/runaside.h"
 #include "pdf/huffmanjpeg.h"
+#include "pdf/pdfcopy.h"
 
-#include <qpdf/Buffer.hh>
-#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <memory>
@@ -18,241 +16,282 @@ namespace qorlith::pdf {
 
 namespace {
 
-struct Stopped {};
-
-// Hands the writer's output on; a refusal stops the writer by an exception it passes through.
-// The writer gives most of the file in tiny pieces (a token, a number); those are gathered and
-// passed on together, while large pieces (picture data) go on as they are.
-class SinkPipeline final : public Pipeline {
-public:
-    explicit SinkPipeline(const SinkFn& sink) : Pipeline("qorlith sink", nullptr), sink_(sink) {}
-    void write(unsigned char const* data, size_t len) override {
-        const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(len));
-        if (gathered_.size() + bytes.size() <= kGather) {
-            gathered_.append(bytes);
-            return;
-        }
-        flush();
-        if (bytes.size() < kGather)
-            gathered_.append(bytes);
-        else
-            pass(bytes);
-    }
-    void finish() override { flush(); }
-
-private:
-    static constexpr qsizetype kGather = qsizetype(256) << 10;
-    void pass(QByteArrayView bytes) {
-        if (!sink_(bytes))
-            throw Stopped();
-    }
-    void flush() {
-        if (gathered_.isEmpty())
-            return;
-        // Taken out first, so that a stop leaves nothing to pass on again; kept for the next
-        // gathering after.
-        QByteArray bytes;
-        bytes.swap(gathered_);
-        pass(bytes);
-        bytes.resize(0);
-        gathered_.swap(bytes);
-    }
-    const SinkFn& sink_;
-    QByteArray gathered_;
-};
-
-QPDFObjectHandle numbers(std::initializer_list<double> values) {
-    QPDFObjectHandle array = QPDFObjectHandle::newArray();
+QByteArray numbers(std::initializer_list<double> values) {
+    QByteArray text = "[";
     for (double v : values)
-        array.appendItem(QPDFObjectHandle::newReal(v, 2));
-    return array;
-}
-
-// Gives the image a picture's stored bytes, or, for an arithmetic-coded picture, those bytes
-// converted to Huffman coding, which PDF's JPEG filter covers. The conversion is made when the
-// writer reaches the image, one picture at a time, and has been tried when the page was drawn.
-void fillPicture(QPDFObjectHandle& image, const Picture& picture) {
-    const JpegFacts& facts = picture.facts();
-    const bool convert = facts.arithmetic;
-    // The bytes are taken from the document (read from its file where it reads them when needed)
-    // only when the writer reaches the image, which it does once, and let go after.
-    image.replaceStreamData(
-        [picture, convert](Pipeline* out) {
-            auto write = [out](QByteArrayView bytes) {
-                out->write(reinterpret_cast<const unsigned char*>(bytes.data()),
-                           std::size_t(bytes.size()));
-            };
-            const auto unread = [] {
-                return std::runtime_error("a picture could not be read from the document");
-            };
-            if (!convert) { // read from the document in pieces as they go out
-                if (!picture.writeBytes(write))
-                    throw unread();
-                out->finish();
-                return;
-            }
-            const SharedBytes data = picture.bytes();
-            if (data.size() != picture.byteCount())
-                throw unread();
-            if (!convertToHuffman(data.view(), write))
-                throw std::runtime_error("a picture could not be converted to Huffman coding");
-            out->finish();
-        },
-        QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
-    // The conversion keeps the Adobe segment, so this holds for the converted data too.
-    if (facts.components == 4 && facts.adobeMarker)
-        image.getDict().replaceKey("/Decode", numbers({1, 0, 1, 0, 1, 0, 1, 0}));
-}
-
-// The slot a placeholder names, or -1 when the data is no placeholder.
-int placeholderSlot(QByteArrayView data) {
-    // SOI, then the comment segment: FF FE, its length, the text.
-    if (data.size() < 6 || !data.startsWith("\xFF\xD8\xFF\xFE"))
-        return -1;
-    const int length =
-        (static_cast<unsigned char>(data[4]) << 8) | static_cast<unsigned char>(data[5]);
-    if (length < 2 || 4 + length > data.size())
-        return -1;
-    const QByteArrayView comment = data.sliced(6, length - 2);
-    const QByteArrayView prefix(kPlaceholderComment);
-    if (!comment.startsWith(prefix))
-        return -1;
-    bool ok = false;
-    const int slot = comment.sliced(prefix.size()).toInt(&ok);
-    return ok ? slot : -1;
-}
-
-// Replaces every placeholder by its picture's stored bytes, handed to the writer as they are.
-// Each part drew its own placeholder of a picture it shows; all pages are pointed at the first, so
-// the picture is stored once. Adobe's CMYK JPEGs hold their values inverted; PDF readers show them
-// right only with a decode array that inverts them back.
-void putPicturesInPlace(std::vector<QPDFPageObjectHelper>& pages, const DocumentModel& doc) {
-    std::map<QPDFObjGen, QPDFObjectHandle> chosen; // each placeholder: the image that stands for it
-    std::map<int, QPDFObjectHandle> bySlot;
-    for (QPDFPageObjectHelper& page : pages) {
-        for (auto& [name, image] : page.getImages()) {
-            auto known = chosen.find(image.getObjGen());
-            if (known == chosen.end()) {
-                const std::shared_ptr<Buffer> raw = image.getRawStreamData();
-                const int slot = placeholderSlot(QByteArrayView(
-                    reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())));
-                if (slot < 0 || slot >= doc.Pictures.size())
-                    throw std::runtime_error("a picture placeholder names no picture");
-                auto [first, isNew] = bySlot.emplace(slot, image);
-                known = chosen.emplace(image.getObjGen(), first->second).first;
-                if (isNew)
-                    fillPicture(image, doc.Pictures[slot]);
-            }
-            if (known->second.getObjGen() != image.getObjGen())
-                page.getAttribute("/Resources", false)
-                    .getKey("/XObject")
-                    .replaceKey(name, known->second);
-        }
-    }
+        text += QByteArray::fromStdString(QPDFObjectHandle::newReal(v, 2).unparse()) + ' ';
+    text.chop(1);
+    return text + ']';
 }
 
 // A destination showing the whole page.
-QPDFObjectHandle fitPage(QPDFPageObjectHelper& page) {
-    QPDFObjectHandle destination = QPDFObjectHandle::newArray();
-    destination.appendItem(page.getObjectHandle());
-    destination.appendItem(QPDFObjectHandle::newName("/Fit"));
-    return destination;
+QByteArray fitPage(int page) {
+    return "[" + reference(page) + " /Fit]";
 }
 
-void addLinks(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages, const QList<LinkArea>& links) {
-    const int count = int(pages.size());
-    for (const LinkArea& link : links) {
-        if (link.page < 0 || link.page >= count || link.targetPage < 0 || link.targetPage >= count)
-            continue;
-        QPDFObjectHandle page = pages[std::size_t(link.page)].getObjectHandle();
-        QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
-        annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-        annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-        annotation.replaceKey("/Rect", numbers({link.left, link.bottom, link.right, link.top}));
-        annotation.replaceKey("/Border", numbers({0, 0, 0}));
-        annotation.replaceKey("/Dest", fitPage(pages[std::size_t(link.targetPage)]));
-        if (!page.getKey("/Annots").isArray())
-            page.replaceKey("/Annots", QPDFObjectHandle::newArray());
-        page.getKey("/Annots").appendItem(pdf.makeIndirectObject(annotation));
+// Where the final file's own objects lie.
+struct Numbers {
+    int catalog = 0, pageTree = 0, outline = 0, info = 0;
+    int firstPage = 0, pages = 0;
+};
+
+// Writes each picture once, in place of all its placeholders.
+class Pictures {
+public:
+    Pictures(const DocumentModel& doc, PdfOutput& out) : doc_(doc), out_(out) {}
+    std::pair<int, bool> number(int slot) {
+        if (slot < 0 || slot >= doc_.Pictures.size())
+            throw std::runtime_error("a picture placeholder names no picture");
+        auto [found, isNew] = ids_.emplace(slot, 0);
+        if (isNew)
+            found->second = out_.reserve();
+        return {found->second, isNew};
     }
+    void write(int id, int slot, const QByteArray& keys);
+
+private:
+    const DocumentModel& doc_;
+    PdfOutput& out_;
+    std::map<int, int> ids_;
+};
+
+std::runtime_error unread() {
+    return std::runtime_error("a picture could not be read from the document");
+}
+
+// The stored bytes, read from the document (where it reads them when needed) in pieces as they go
+// out, or, for an arithmetic-coded picture, those bytes converted to Huffman coding, which PDF's
+// JPEG filter covers; the conversion has been tried when the page was drawn. Adobe's CMYK JPEGs
+// hold their values inverted; PDF readers show them right only with a decode array that inverts
+// them back (the conversion keeps the Adobe segment, so this holds for converted data too).
+void Pictures::write(int id, int slot, const QByteArray& keys) {
+    const Picture& picture = doc_.Pictures[slot];
+    const JpegFacts& facts = picture.facts();
+    QByteArray dictionary = "<< " + keys + "/Filter /DCTDecode ";
+    if (facts.components == 4 && facts.adobeMarker)
+        dictionary += "/Decode " + numbers({1, 0, 1, 0, 1, 0, 1, 0}) + ' ';
+    qint64 written = 0;
+    const auto take = [&](QByteArrayView bytes) {
+        out_.write(bytes);
+        written += bytes.size();
+    };
+    int length = 0; // the object holding the length, when it is known only after the data
+    if (!facts.arithmetic) {
+        out_.begin(id);
+        out_.write(dictionary + "/Length " + QByteArray::number(qulonglong(picture.byteCount())) +
+                   " >>\nstream\n");
+        if (!picture.writeBytes(take) || written != qint64(picture.byteCount()))
+            throw unread();
+    } else {
+        const SharedBytes data = picture.bytes();
+        if (data.size() != picture.byteCount())
+            throw unread();
+        length = out_.reserve();
+        out_.begin(id);
+        out_.write(dictionary + "/Length " + reference(length) + " >>\nstream\n");
+        if (!convertToHuffman(data.view(), take))
+            throw std::runtime_error("a picture could not be converted to Huffman coding");
+    }
+    out_.write("\nendstream");
+    out_.end();
+    if (length != 0)
+        out_.object(length, QByteArray::number(written));
+}
+
+// What a page takes from the page tree above it when it does not say itself.
+using Inherited = std::map<std::string, QPDFObjectHandle>;
+
+// Gives each page of the tree under `node` in order, with what it inherits.
+template <typename Visit>
+void eachPage(QPDFObjectHandle node, Inherited inherited, int depth, const Visit& visit) {
+    if (depth > 64 || !node.isDictionary())
+        throw std::runtime_error("a drawn part's page tree is broken");
+    if (!node.getKey("/Type").isNameAndEquals("/Pages")) {
+        visit(node, inherited);
+        return;
+    }
+    for (const char* key : {"/Resources", "/MediaBox", "/CropBox", "/Rotate"}) {
+        if (node.hasKey(key))
+            inherited[key] = node.getKey(key);
+    }
+    for (QPDFObjectHandle kid : node.getKey("/Kids").aitems())
+        eachPage(kid, inherited, depth + 1, visit);
+}
+
+// What the final pass works from, and where it stands.
+struct Finish {
+    const DocumentModel& doc;
+    std::multimap<int, const LinkArea*> links; // by the page holding them
+    const QList<OutlineItem>& outline;
+    PdfOutput& out;
+    Pictures& pictures;
+    Numbers numbers;
+    int page = 0; // pages copied so far
+};
+
+// One page as drawn, its parent the final page tree, with the links it holds.
+void writePage(Finish& f, PartCopier& copier, QPDFObjectHandle page, const Inherited& inherited) {
+    if (f.page >= f.numbers.pages)
+        throw std::runtime_error("the drawn parts hold more pages than were drawn");
+    QByteArray text = "<< " + copier.entries(page, {"/Parent", "/Annots"});
+    for (const auto& [key, value] : inherited) {
+        if (!page.hasKey(key))
+            text += QByteArray::fromStdString(key) + ' ' + copier.value(value) + ' ';
+    }
+    QByteArray annotations;
+    if (page.getKey("/Annots").isArray()) {
+        for (QPDFObjectHandle annotation : page.getKey("/Annots").aitems())
+            annotations += copier.value(annotation) + ' ';
+    }
+    QList<QByteArray> links;
+    const auto [from, to] = f.links.equal_range(f.page);
+    for (auto at = from; at != to; ++at) {
+        const LinkArea& link = *at->second;
+        if (link.targetPage < 0 || link.targetPage >= f.numbers.pages)
+            continue;
+        links.append("<< /Type /Annot /Subtype /Link /Rect " +
+                     numbers({link.left, link.bottom, link.right, link.top}) + " /Border " +
+                     numbers({0, 0, 0}) + " /Dest " +
+                     fitPage(f.numbers.firstPage + link.targetPage) + " >>");
+    }
+    const int firstLink = links.isEmpty() ? 0 : f.out.reserve(int(links.size()));
+    for (qsizetype k = 0; k < links.size(); ++k)
+        annotations += reference(firstLink + int(k)) + ' ';
+    if (!annotations.isEmpty())
+        text += "/Annots [" + annotations.chopped(1) + "] ";
+    f.out.object(f.numbers.firstPage + f.page,
+                 text + "/Parent " + reference(f.numbers.pageTree) + " >>");
+    for (qsizetype k = 0; k < links.size(); ++k)
+        f.out.object(firstLink + int(k), links[k]);
+    copier.copyQueued();
+    ++f.page;
+}
+
+// The file's header, its catalog (as the first part has it, with the final page tree and the
+// outline) and its information dictionary (the title), from the first part.
+void writeStart(Finish& f, QPDF& first, PartCopier& copier) {
+    f.out.write("%PDF-" + QByteArray::fromStdString(first.getPDFVersion()) +
+                "\n%\xBF\xF7\xA2\xFE\n");
+    QByteArray catalog =
+        "<< /Type /Catalog " + copier.entries(first.getRoot(), {"/Type", "/Pages", "/Outlines"});
+    catalog += "/Pages " + reference(f.numbers.pageTree);
+    if (f.numbers.outline != 0)
+        catalog += " /Outlines " + reference(f.numbers.outline);
+    f.out.object(f.numbers.catalog, catalog + " >>");
+    QPDFObjectHandle info = first.getTrailer().getKey("/Info");
+    if (info.isIndirect()) {
+        f.numbers.info = copier.number(info);
+    } else if (info.isDictionary()) {
+        f.numbers.info = f.out.reserve();
+        f.out.object(f.numbers.info, copier.value(info));
+    }
+    copier.copyQueued();
+}
+
+// Copies one part's pages; the part stays open (reading from `bytes`) until the caller lets go.
+std::unique_ptr<QPDF> copyPart(Finish& f, const QByteArray& bytes, bool first) {
+    auto part = std::make_unique<QPDF>();
+    part->setSuppressWarnings(true);
+    part->processMemoryFile("drawn pages", bytes.constData(), std::size_t(bytes.size()));
+    PartCopier copier(
+        f.out, [&f](int slot) { return f.pictures.number(slot); },
+        [&f](int id, int slot, const QByteArray& keys) { f.pictures.write(id, slot, keys); });
+    if (first)
+        writeStart(f, *part, copier);
+    eachPage(part->getRoot().getKey("/Pages"), {}, 0,
+             [&](QPDFObjectHandle page, const Inherited& inherited) {
+                 writePage(f, copier, page, inherited);
+             });
+    return part;
+}
+
+// Copies the parts' pages in order, each part opened in its turn and let go, with its bytes, once
+// its pages are written; but the last, given back open (freeing qpdf's many small objects takes a
+// while, which can go on while the file is synced).
+std::unique_ptr<QPDF> copyParts(Finish& f, QList<QByteArray>& parts) {
+    std::unique_ptr<QPDF> part;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        part.reset();
+        if (i > 0)
+            parts[i - 1] = QByteArray();
+        part = copyPart(f, parts[i], i == 0);
+    }
+    if (f.page != f.numbers.pages)
+        throw std::runtime_error("the drawn parts hold fewer pages than were drawn");
+    return part;
+}
+
+// One page tree holding every page, in order.
+void writePageTree(Finish& f) {
+    QByteArray kids;
+    kids.reserve(qsizetype(f.numbers.pages) * 10);
+    for (int p = 0; p < f.numbers.pages; ++p)
+        kids += reference(f.numbers.firstPage + p) + ' ';
+    kids.chop(1);
+    f.out.object(f.numbers.pageTree, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                         QByteArray::number(f.numbers.pages) + " >>");
+}
+
+bool inRange(const OutlineItem& item, int pages) {
+    return item.page >= 0 && item.page < pages;
 }
 
 // One top-level bookmark per item, in order.
-void addOutline(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages,
-                const QList<OutlineItem>& outline) {
-    const int count = int(pages.size());
-    QPDFObjectHandle root = QPDFObjectHandle::newDictionary();
-    root.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-    root = pdf.makeIndirectObject(root);
-    QPDFObjectHandle previous;
-    int added = 0;
-    for (const OutlineItem& item : outline) {
-        if (item.page < 0 || item.page >= count)
-            continue;
-        QPDFObjectHandle entry = QPDFObjectHandle::newDictionary();
-        entry.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(item.title.toStdString()));
-        entry.replaceKey("/Parent", root);
-        entry.replaceKey("/Dest", fitPage(pages[std::size_t(item.page)]));
-        entry = pdf.makeIndirectObject(entry);
-        if (previous.isInitialized()) {
-            previous.replaceKey("/Next", entry);
-            entry.replaceKey("/Prev", previous);
-        } else {
-            root.replaceKey("/First", entry);
-        }
-        previous = entry;
-        ++added;
-    }
-    if (added == 0)
+void writeOutline(Finish& f) {
+    if (f.numbers.outline == 0)
         return;
-    root.replaceKey("/Last", previous);
-    root.replaceKey("/Count", QPDFObjectHandle::newInteger(added));
-    pdf.getRoot().replaceKey("/Outlines", root);
+    QList<const OutlineItem*> items;
+    for (const OutlineItem& item : f.outline) {
+        if (inRange(item, f.numbers.pages))
+            items.append(&item);
+    }
+    const int first = f.out.reserve(int(items.size()));
+    const int last = first + int(items.size()) - 1;
+    for (int k = 0; k < int(items.size()); ++k) {
+        QByteArray entry =
+            "<< /Title " +
+            QByteArray::fromStdString(
+                QPDFObjectHandle::newUnicodeString(items[k]->title.toStdString()).unparse()) +
+            " /Parent " + reference(f.numbers.outline) + " /Dest " +
+            fitPage(f.numbers.firstPage + items[k]->page);
+        if (k > 0)
+            entry += " /Prev " + reference(first + k - 1);
+        if (first + k < last)
+            entry += " /Next " + reference(first + k + 1);
+        f.out.object(first + k, entry + " >>");
+    }
+    f.out.object(f.numbers.outline, "<< /Type /Outlines /First " + reference(first) + " /Last " +
+                                        reference(last) + " /Count " +
+                                        QByteArray::number(items.size()) + " >>");
 }
 
 } // namespace
 
-bool finishPdf(const QList<QByteArray>& parts, const DocumentModel& doc,
+bool finishPdf(QList<QByteArray>& parts, int pages, const DocumentModel& doc,
                const QList<LinkArea>& links, const QList<OutlineItem>& outline, const SinkFn& sink,
                const std::function<bool()>& commit, QString* error) {
     try {
-        if (parts.isEmpty())
+        if (parts.isEmpty() || pages <= 0)
             throw std::runtime_error("no pages were drawn");
-        // The first part is the file written; the others' pages are copied into it. Their data
-        // is read from them while writing, so they stay open until then.
-        auto open = [](const QByteArray& drawn) {
-            auto pdf = std::make_unique<QPDF>();
-            pdf->setSuppressWarnings(true);
-            pdf->processMemoryFile("drawn pages", drawn.constData(), std::size_t(drawn.size()));
-            return pdf;
-        };
-        std::vector<std::unique_ptr<QPDF>> opened;
-        for (const QByteArray& drawn : parts)
-            opened.push_back(open(drawn));
-        QPDF& pdf = *opened.front();
-        QPDFPageDocumentHelper document(pdf);
-        for (std::size_t i = 1; i < opened.size(); ++i) {
-            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*opened[i]).getAllPages())
-                document.addPage(page, false);
-        }
-        std::vector<QPDFPageObjectHelper> pages = document.getAllPages();
-        putPicturesInPlace(pages, doc);
-        addLinks(pdf, pages, links);
-        addOutline(pdf, pages, outline);
-        {
-            SinkPipeline out(sink);
-            QPDFWriter writer(pdf);
-            writer.setOutputPipeline(&out);
-            writer.setCompressStreams(false);
-            writer.setDecodeLevel(qpdf_dl_none);
-            writer.setObjectStreamMode(qpdf_o_preserve);
-            writer.write();
-            out.finish();
-        }
-        // Freeing qpdf's many small objects takes a while; it goes on while the file is synced.
+        PdfOutput out(sink);
+        Pictures pictures(doc, out);
+        Finish f{doc, {}, outline, out, pictures, {}};
+        for (const LinkArea& link : links)
+            f.links.emplace(link.page, &link);
+        f.numbers.pages = pages;
+        f.numbers.catalog = out.reserve();
+        f.numbers.pageTree = out.reserve();
+        if (std::any_of(outline.begin(), outline.end(),
+                        [pages](const OutlineItem& item) { return inRange(item, pages); }))
+            f.numbers.outline = out.reserve();
+        f.numbers.firstPage = out.reserve(pages);
+        std::unique_ptr<QPDF> last = copyParts(f, parts);
+        writePageTree(f);
+        writeOutline(f);
+        out.finish(f.numbers.catalog, f.numbers.info);
         std::future<void> freeing = runAside([&] {
-            pages.clear();
-            opened.clear();
+            last.reset();
+            parts.clear();
         });
         const bool committed = commit();
         freeing.wait();

@@ -66,7 +66,7 @@ QList<OutlineEntry> outline(const QString& pdf) {
     return entries;
 }
 
-QList<int> firstPageLinkTargets(const QString& pdf) {
+QList<QList<int>> linkTargets(const QString& pdf) {
     const ToolRun run = runTool(QStringLiteral("qpdf"),
                                 {QStringLiteral("--json"), QStringLiteral("--json-key=pages"),
                                  QStringLiteral("--json-key=qpdf"), pdf});
@@ -78,15 +78,21 @@ QList<int> firstPageLinkTargets(const QString& pdf) {
     auto object = [&objects](const QString& ref) {
         return objects.value(QStringLiteral("obj:") + ref).toObject().value("value").toObject();
     };
-    QList<int> targets;
-    if (pages.isEmpty())
-        return targets;
-    for (const QJsonValue& annotation : object(pages.first()).value("/Annots").toArray()) {
-        const QJsonObject link = object(annotation.toString());
-        if (link.value("/Subtype").toString() == QLatin1String("/Link"))
-            targets.append(int(pages.indexOf(link.value("/Dest").toArray().at(0).toString())) + 1);
+    QList<QList<int>> targets;
+    for (const QString& page : pages) {
+        QList<int>& onPage = targets.emplace_back();
+        for (const QJsonValue& annotation : object(page).value("/Annots").toArray()) {
+            const QJsonObject link = object(annotation.toString());
+            if (link.value("/Subtype").toString() == QLatin1String("/Link"))
+                onPage.append(int(pages.indexOf(link.value("/Dest").toArray().at(0).toString())) +
+                              1);
+        }
     }
     return targets;
+}
+
+QList<int> firstPageLinkTargets(const QString& pdf) {
+    return linkTargets(pdf).value(0);
 }
 
 QStringList fontsNotEmbedded(const QString& pdf) {

@@ -30,6 +30,8 @@ struct OutlineEntry {
 QList<OutlineEntry> outline(const QString& pdf);
 // The page (from 1) each link of the first page leads to, in order.
 QList<int> firstPageLinkTargets(const QString& pdf);
+// For every page, in order: the page (from 1) each of its links leads to, in order.
+QList<QList<int>> linkTargets(const QString& pdf);
 // Names of the fonts that are not embedded.
 QStringList fontsNotEmbedded(const QString& pdf);
 

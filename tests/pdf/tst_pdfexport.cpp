@@ -177,6 +177,62 @@ private slots:
             QCOMPARE(objects[i], objects[i % 3]);
     }
 
+    // Many sections over contents pages of their own and parts joined: every page comes once, in
+    // order, each contents page's links lead to its entries' sections, every section has its
+    // bookmark, and a picture shown in every part is stored once.
+    void manySectionsKeepTheirStructure_data() {
+        QTest::addColumn<int>("sections");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("1500 sections, one part") << 1500 << 1;
+        QTest::newRow("1500 sections, four parts") << 1500 << 4;
+        QTest::newRow("701 sections, three parts") << 701 << 3;
+    }
+    void manySectionsKeepTheirStructure() {
+        QFETCH(int, sections);
+        QFETCH(int, parts);
+        const int every = 97; // sections showing the picture
+        QList<QPair<DocText, QList<DocumentItem>>> list;
+        for (int i = 0; i < sections; ++i) {
+            QList<DocumentItem> items;
+            if (i % every == 0)
+                items.append({ikPicture, DocText(), 0});
+            list.append({cp("Раздел ") + DocText::number(i), items});
+        }
+        const QByteArray jpeg = makeJpeg(40, 30, Qt::red);
+        const DocumentModel doc = makeDoc(list, {picture(jpeg)});
+        const QString out = dir_.filePath(QStringLiteral("many.pdf"));
+        QCOMPARE(pdf::exportPdf(doc, QStringLiteral("Много"), out, {}, parts).status,
+                 pdf::ExportStatus::Ok);
+        QCOMPARE(qpdfProblems(out), QString());
+        QCOMPARE(ghostscriptProblems(out), QString());
+        const int pages = pageCount(out);
+        const int contentsPages = pages - sections; // one page a section
+        QVERIFY2(contentsPages >= 2, qPrintable(QString::number(pages)));
+        const QList<QList<int>> links = linkTargets(out);
+        QCOMPARE(links.size(), pages);
+        QList<int> expectedTargets;
+        for (int i = 0; i < sections; ++i)
+            expectedTargets.append(contentsPages + 1 + i);
+        QList<int> targets;
+        for (int p = 0; p < pages; ++p) {
+            QVERIFY2(p < contentsPages ? !links[p].isEmpty() : links[p].isEmpty(),
+                     qPrintable(QStringLiteral("page %1").arg(p + 1)));
+            targets += links[p];
+        }
+        QCOMPARE(targets, expectedTargets);
+        const QList<OutlineEntry> entries = outline(out);
+        QCOMPARE(entries.size(), sections);
+        for (int i = 0; i < sections; i += 50)
+            QCOMPARE(entries[i],
+                     (OutlineEntry{QStringLiteral("Раздел %1").arg(i), contentsPages + 1 + i}));
+        QCOMPARE(entries.last().page, pages);
+        const QList<QByteArray> images = pdfImages(out);
+        QCOMPARE(images.size(), (sections + every - 1) / every);
+        QCOMPARE(images.first(), jpeg);
+        const QList<int> objects = imageObjects(out);
+        QCOMPARE(QSet<int>(objects.begin(), objects.end()).size(), 1);
+    }
+
     // The split covers every section once, in order, the contents with the first part, and
     // shares the work out so that the parts can finish together.
     void partsShareTheWork_data() {

@@ -1,0 +1,97 @@
+#include "pdf/pdfoutput.h"
+
+#include <QCryptographicHash>
+#include <stdexcept>
+
+namespace qorlith::pdf {
+
+namespace {
+
+constexpr qsizetype kGather = qsizetype(256) << 10;
+
+// A cross-reference line: 20 bytes, as the format fixes them.
+QByteArray xrefLine(qint64 offset) {
+    if (offset < 0)
+        return QByteArrayLiteral("0000000000 65535 f \n");
+    return QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+}
+
+} // namespace
+
+QByteArray reference(int id) {
+    return QByteArray::number(id) + " 0 R";
+}
+
+int PdfOutput::reserve(int count) {
+    const int first = int(offsets_.size());
+    offsets_.resize(offsets_.size() + std::size_t(count), -1);
+    return first;
+}
+
+void PdfOutput::begin(int id) {
+    if (id <= 0 || std::size_t(id) >= offsets_.size() || offsets_[std::size_t(id)] >= 0)
+        throw std::logic_error("an object was written twice or never numbered");
+    offsets_[std::size_t(id)] = offset_;
+    write(QByteArray::number(id) + " 0 obj\n");
+}
+
+void PdfOutput::object(int id, QByteArrayView body) {
+    begin(id);
+    write(body);
+    end();
+}
+
+void PdfOutput::write(QByteArrayView bytes) {
+    offset_ += bytes.size();
+    if (gathered_.size() + bytes.size() <= kGather) {
+        gathered_.append(bytes);
+        return;
+    }
+    flush();
+    if (bytes.size() < kGather)
+        gathered_.append(bytes);
+    else
+        pass(bytes);
+}
+
+void PdfOutput::finish(int root, int info) {
+    const qint64 start = offset_;
+    QByteArray table = "xref\n0 " + QByteArray::number(qulonglong(offsets_.size())) + "\n";
+    table.reserve(table.size() + qsizetype(20 * offsets_.size()));
+    for (std::size_t id = 0; id < offsets_.size(); ++id) {
+        if (id > 0 && offsets_[id] < 0)
+            throw std::logic_error("an object was numbered but never written");
+        table += xrefLine(offsets_[id]);
+    }
+    write(table);
+    // The file's identifier: a digest of where its objects lie.
+    const QByteArray id =
+        QCryptographicHash::hash(table, QCryptographicHash::Md5).toHex().prepend('<').append('>');
+    QByteArray trailer = "trailer\n<< /Size " + QByteArray::number(qulonglong(offsets_.size())) +
+                         " /Root " + reference(root);
+    if (info > 0)
+        trailer += " /Info " + reference(info);
+    trailer +=
+        " /ID [" + id + " " + id + "] >>\nstartxref\n" + QByteArray::number(start) + "\n%%EOF\n";
+    write(trailer);
+    flush();
+}
+
+void PdfOutput::pass(QByteArrayView bytes) {
+    if (!sink_(bytes))
+        throw Stopped();
+}
+
+void PdfOutput::flush() {
+    if (gathered_.isEmpty())
+        return;
+    // Taken out first, so that a stop leaves nothing to pass on again; kept for the next
+    // gathering after.
+    QByteArray bytes;
+    bytes.swap(gathered_);
+    pass(bytes);
+    bytes.resize(0);
+    gathered_.swap(bytes);
+}
+
+} // namespace qorlith::pdf
