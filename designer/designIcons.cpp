@@ -1,9 +1,9 @@
 #include "designer/designIcons.h"
 
 #include "ui/contrast.h"
+#include "ui/paintedicon.h"
 
 #include <QGuiApplication>
-#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,7 +64,7 @@ QImage outlineOf(const QImage& art, int radius, const QColor& tone) {
 // Paints a drawing made on a `units` × `units` grid scaled to whatever size is asked for. Under a
 // dark palette a light outline, one grid unit wide, goes round the artwork so that dark shapes
 // (the black cross) stand out from the toolbar.
-class DrawnIconEngine final : public QIconEngine {
+class DrawnIconEngine final : public qorlith::PaintedIconEngine {
 public:
     DrawnIconEngine(Drawing drawing, int units) : drawing_(std::move(drawing)), units_(units) {}
 
@@ -98,15 +98,6 @@ public:
         painter->drawImage(QRectF(rect), outlineOf(art, radius, tone));
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
     QIconEngine* clone() const override { return new DrawnIconEngine(drawing_, units_); }
     QString key() const override { return QStringLiteral("qorlith.drawn"); }
 

@@ -1,7 +1,8 @@
 #include "designer/dialogs/turnicons.h"
 
+#include "ui/paintedicon.h"
+
 #include <QGuiApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -12,7 +13,7 @@ namespace qorlith {
 namespace {
 
 // Paints on a 16 × 16 grid scaled to the size asked for, in the colour of the buttons' text.
-class TurnIconEngine final : public QIconEngine {
+class TurnIconEngine final : public qorlith::PaintedIconEngine {
 public:
     explicit TurnIconEngine(bool clockwise) : clockwise_(clockwise) {}
 
@@ -41,15 +42,6 @@ public:
         painter->restore();
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
     QIconEngine* clone() const override { return new TurnIconEngine(clockwise_); }
     QString key() const override { return QStringLiteral("qorlith.turn"); }
 

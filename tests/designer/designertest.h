@@ -14,9 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QtTest>
+#include <memory>
 
 namespace qorlith::test {
 
@@ -132,6 +135,36 @@ inline void closeDesigner() {
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible(),
                  qPrintable(QStringLiteral("left visible: ") + w->metaObject()->className()));
+}
+
+// A drag of local files, as a file manager starts one.
+inline std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data->setUrls(urls);
+    return data;
+}
+
+// Sends a drag entering at `pos` and gives whether the window takes it there.
+inline bool dragEnters(const QMimeData* data, QPoint pos) {
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(frmDesign, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frmDesign, &move);
+    return move.isAccepted() && move.dropAction() != Qt::IgnoreAction;
+}
+
+// Drops at `pos` and lets what the drop queued run; gives whether the drop was taken.
+inline bool drop(const QMimeData* data, QPoint pos) {
+    QDropEvent event(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frmDesign, &event);
+    QCoreApplication::processEvents();
+    return event.isAccepted();
 }
 
 } // namespace qorlith::test

@@ -80,31 +80,13 @@ private:
     bool stopped_ = false;
 };
 
-std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const QString& p : paths)
-        urls << QUrl::fromLocalFile(p);
-    data->setUrls(urls);
-    return data;
-}
-
 // Drops `data` on the item list's empty part and lets what the drop queued run; whether the
 // drag was taken there.
 bool dropOnItems(const QMimeData* data) {
     QAbstractItemView* list = frmDesign->ListView;
     const QPoint pos =
         list->viewport()->mapTo(frmDesign, list->viewport()->rect().bottomLeft() + QPoint(5, -5));
-    QDragEnterEvent enter(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frmDesign, &enter);
-    QDragMoveEvent move(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frmDesign, &move);
-    if (!move.isAccepted() || move.dropAction() == Qt::IgnoreAction)
-        return false;
-    QDropEvent drop(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frmDesign, &drop);
-    QCoreApplication::processEvents();
-    return drop.isAccepted();
+    return dragEnters(data, pos) && drop(data, pos);
 }
 
 QAction* entry(const char* name) {

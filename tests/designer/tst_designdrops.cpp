@@ -27,15 +27,6 @@ QList<SectionFixture> threeSections() {
             {"C", {}}};
 }
 
-std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const QString& p : paths)
-        urls << QUrl::fromLocalFile(p);
-    data->setUrls(urls);
-    return data;
-}
-
 std::unique_ptr<QMimeData> rowData(const QByteArray& list, int row,
                                    qint64 pid = QCoreApplication::applicationPid()) {
     auto data = std::make_unique<QMimeData>();
@@ -52,26 +43,6 @@ QPoint pointOn(QAbstractItemView* list, int row) {
 }
 QPoint pointOn(QWidget* widget) {
     return widget->mapTo(frmDesign, widget->rect().center());
-}
-
-// Sends a drag entering at `pos` and gives whether the window takes it there.
-bool dragEnters(const QMimeData* data, QPoint pos) {
-    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
-                          Qt::NoModifier);
-    QApplication::sendEvent(frmDesign, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frmDesign, &move);
-    return move.isAccepted() && move.dropAction() != Qt::IgnoreAction;
-}
-
-// Drops at `pos` and lets what the drop queued run; gives whether the drop was taken.
-bool drop(const QMimeData* data, QPoint pos) {
-    QDropEvent event(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frmDesign, &event);
-    QCoreApplication::processEvents();
-    return event.isAccepted();
 }
 
 // A menu's entries as texts, each followed by its keys as shown beside it ("|Del"), separators as
