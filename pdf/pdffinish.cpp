@@ -1,8 +1,8 @@
 #include "pdf/pdffinish.h"
 
 #include "core/runaside.h"
-#include "pdf/huffmanjpeg.h"
 #include "pdf/pdfcopy.h"
+#include "pdf/pdfpictures.h"
 
 #include <qpdf/QPDF.hh>
 
@@ -16,14 +16,6 @@ namespace qorlith::pdf {
 
 namespace {
 
-QByteArray numbers(std::initializer_list<double> values) {
-    QByteArray text = "[";
-    for (double v : values)
-        text += QByteArray::fromStdString(QPDFObjectHandle::newReal(v, 2).unparse()) + ' ';
-    text.chop(1);
-    return text + ']';
-}
-
 // A destination showing the whole page.
 QByteArray fitPage(int page) {
     return "[" + reference(page) + " /Fit]";
@@ -34,69 +26,6 @@ struct Numbers {
     int catalog = 0, pageTree = 0, outline = 0, info = 0;
     int firstPage = 0, pages = 0;
 };
-
-// Writes each picture once, in place of all its placeholders.
-class Pictures {
-public:
-    Pictures(const DocumentModel& doc, PdfOutput& out) : doc_(doc), out_(out) {}
-    std::pair<int, bool> number(int slot) {
-        if (slot < 0 || slot >= doc_.Pictures.size())
-            throw std::runtime_error("a picture placeholder names no picture");
-        auto [found, isNew] = ids_.emplace(slot, 0);
-        if (isNew)
-            found->second = out_.reserve();
-        return {found->second, isNew};
-    }
-    void write(int id, int slot, const QByteArray& keys);
-
-private:
-    const DocumentModel& doc_;
-    PdfOutput& out_;
-    std::map<int, int> ids_;
-};
-
-std::runtime_error unread() {
-    return std::runtime_error("a picture could not be read from the document");
-}
-
-// The stored bytes, read from the document (where it reads them when needed) in pieces as they go
-// out, or, for an arithmetic-coded picture, those bytes converted to Huffman coding, which PDF's
-// JPEG filter covers; the conversion has been tried when the page was drawn. Adobe's CMYK JPEGs
-// hold their values inverted; PDF readers show them right only with a decode array that inverts
-// them back (the conversion keeps the Adobe segment, so this holds for converted data too).
-void Pictures::write(int id, int slot, const QByteArray& keys) {
-    const Picture& picture = doc_.Pictures[slot];
-    const JpegFacts& facts = picture.facts();
-    QByteArray dictionary = "<< " + keys + "/Filter /DCTDecode ";
-    if (facts.components == 4 && facts.adobeMarker)
-        dictionary += "/Decode " + numbers({1, 0, 1, 0, 1, 0, 1, 0}) + ' ';
-    qint64 written = 0;
-    const auto take = [&](QByteArrayView bytes) {
-        out_.write(bytes);
-        written += bytes.size();
-    };
-    int length = 0; // the object holding the length, when it is known only after the data
-    if (!facts.arithmetic) {
-        out_.begin(id);
-        out_.write(dictionary + "/Length " + QByteArray::number(qulonglong(picture.byteCount())) +
-                   " >>\nstream\n");
-        if (!picture.writeBytes(take) || written != qint64(picture.byteCount()))
-            throw unread();
-    } else {
-        const SharedBytes data = picture.bytes();
-        if (data.size() != picture.byteCount())
-            throw unread();
-        length = out_.reserve();
-        out_.begin(id);
-        out_.write(dictionary + "/Length " + reference(length) + " >>\nstream\n");
-        if (!convertToHuffman(data.view(), take))
-            throw std::runtime_error("a picture could not be converted to Huffman coding");
-    }
-    out_.write("\nendstream");
-    out_.end();
-    if (length != 0)
-        out_.object(length, QByteArray::number(written));
-}
 
 // What a page takes from the page tree above it when it does not say itself.
 using Inherited = std::map<std::string, QPDFObjectHandle>;
@@ -150,8 +79,8 @@ void writePage(Finish& f, PartCopier& copier, QPDFObjectHandle page, const Inher
         if (link.targetPage < 0 || link.targetPage >= f.numbers.pages)
             continue;
         links.append("<< /Type /Annot /Subtype /Link /Rect " +
-                     numbers({link.left, link.bottom, link.right, link.top}) + " /Border " +
-                     numbers({0, 0, 0}) + " /Dest " +
+                     realArray({link.left, link.bottom, link.right, link.top}) + " /Border " +
+                     realArray({0, 0, 0}) + " /Dest " +
                      fitPage(f.numbers.firstPage + link.targetPage) + " >>");
     }
     const int firstLink = links.isEmpty() ? 0 : f.out.reserve(int(links.size()));

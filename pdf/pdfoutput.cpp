@@ -1,6 +1,7 @@
 #include "pdf/pdfoutput.h"
 
 #include <QCryptographicHash>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <stdexcept>
 
 namespace qorlith::pdf {
@@ -20,6 +21,14 @@ QByteArray xrefLine(qint64 offset) {
 
 QByteArray reference(int id) {
     return QByteArray::number(id) + " 0 R";
+}
+
+QByteArray realArray(std::initializer_list<double> values) {
+    QByteArray text = "[";
+    for (double v : values)
+        text += QByteArray::fromStdString(QPDFObjectHandle::newReal(v, 2).unparse()) + ' ';
+    text.chop(1);
+    return text + ']';
 }
 
 int PdfOutput::reserve(int count) {

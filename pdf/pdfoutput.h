@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace qorlith::pdf {
@@ -42,5 +43,7 @@ private:
 
 // A reference to object `id`: "id 0 R".
 QByteArray reference(int id);
+// An array of numbers, each with at most two decimals.
+QByteArray realArray(std::initializer_list<double> values);
 
 } // namespace qorlith::pdf
