@@ -4,10 +4,12 @@
 #include "core/docopen.h"
 #include "core/runaside.h"
 #include "pdf/pdffinish.h"
+#include "pdf/pdfpictures.h"
 #include "pdf/pdfrender.h"
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <future>
 #include <set>
 #include <thread>
@@ -91,9 +93,15 @@ int partCount(int asked) {
     return asked > 0 ? asked : int(qBound(2u, std::thread::hardware_concurrency(), 4u));
 }
 
-struct StopOnExit {
+// Sets `stop` when left by an exception, so that whatever runs beside stops before it is waited
+// for.
+struct StopOnThrow {
     std::atomic<bool>& stop;
-    ~StopOnExit() { stop = true; }
+    const int exceptions = std::uncaught_exceptions();
+    ~StopOnThrow() {
+        if (std::uncaught_exceptions() > exceptions)
+            stop = true;
+    }
 };
 
 struct Drawn {
@@ -115,8 +123,8 @@ struct PartDrawing {
     std::atomic<bool>& stop;
 };
 
-// Draws part `index` (not the first) on a thread of its own; its bytes count into the meter from
-// elsewhere. A failure stops the others.
+// Draws part `index` on a thread of its own; its bytes count into the meter from elsewhere. A
+// failure stops the others.
 std::future<RenderResult> drawAside(const PartDrawing& d, const PartPlan& part, std::size_t index) {
     return runAside([d, &part, index] {
         QByteArray* out = &d.bytes[index];
@@ -130,34 +138,6 @@ std::future<RenderResult> drawAside(const PartDrawing& d, const PartPlan& part, 
             d.stop = true;
         return result;
     });
-}
-
-// Draws the first part on this thread, which reports progress; a cancel or a failure stops the
-// others.
-RenderResult drawHere(const PartDrawing& d, const PartPlan& part) {
-    RenderResult result = renderPart(d.doc, d.title, part, d.embeddable, [&](QByteArrayView piece) {
-        d.bytes[0] += piece;
-        if (d.meter.add(piece.size()) && !d.stop.load())
-            return true;
-        d.stop = true;
-        return false;
-    });
-    if (!result.ok)
-        d.stop = true;
-    return result;
-}
-
-// Waits for the parts drawn aside, in order, adding their results; progress and cancelling go on
-// while they finish.
-void waitForOthers(std::vector<std::future<RenderResult>>& others, const PartDrawing& d,
-                   QList<RenderResult>& results) {
-    for (std::future<RenderResult>& other : others) {
-        while (other.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
-            if (!d.meter.add(0))
-                d.stop = true;
-        }
-        results.append(other.get());
-    }
 }
 
 // The parts' bytes in order, with pages counted across the parts: each section's first page is
@@ -186,23 +166,78 @@ Drawn joinParts(std::vector<QByteArray>& bytes, const QList<RenderResult>& resul
     return drawn;
 }
 
-// Draws the parts, the first on this thread (which also reports progress) and the others each on
-// a thread of its own. A cancel or a failure stops all of them.
-Drawn drawParts(const DocumentModel& doc, const QString& title, int parts, Meter& meter) {
-    const QList<PartPlan> plan = planParts(doc, partCount(parts));
-    // Declared before the threads, which are waited for (also on an exception) before these go.
-    std::vector<QByteArray> bytes(std::size_t(plan.size()));
-    EmbeddablePictures embeddable(doc);
-    std::atomic<bool> stop{false};
-    const PartDrawing drawing{doc, title, embeddable, bytes, meter, stop};
-    std::vector<std::future<RenderResult>> others;
-    // Whichever way this is left, the other parts stop before they are waited for.
-    const StopOnExit stopOthers{stop};
-    for (qsizetype i = 1; i < plan.size(); ++i)
-        others.push_back(drawAside(drawing, plan[i], std::size_t(i)));
-    QList<RenderResult> results{drawHere(drawing, plan[0])};
-    waitForOthers(others, drawing, results);
-    return joinParts(bytes, results);
+// The parts being drawn, each on a thread of its own, while this thread writes the pictures and
+// reports progress. A cancel or a failure sets `stop`, which stops all of them.
+class DrawnAside {
+public:
+    DrawnAside(const DocumentModel& doc, const QString& title, int parts, Meter& meter,
+               EmbeddablePictures& embeddable, std::atomic<bool>& stop)
+        : plan_(planParts(doc, partCount(parts))),
+          bytes_(std::size_t(plan_.size())), drawing_{doc, title, embeddable, bytes_, meter, stop} {
+        const StopOnThrow stopOthers{stop};
+        for (qsizetype i = 0; i < plan_.size(); ++i)
+            parts_.push_back(drawAside(drawing_, plan_[i], std::size_t(i)));
+    }
+    // Waits for the parts, in order; progress and cancelling go on while they finish.
+    Drawn wait() {
+        const StopOnThrow stopOthers{drawing_.stop};
+        QList<RenderResult> results;
+        for (std::future<RenderResult>& part : parts_) {
+            while (part.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
+                if (!drawing_.meter.add(0))
+                    drawing_.stop = true;
+            }
+            results.append(part.get());
+        }
+        return joinParts(bytes_, results);
+    }
+
+private:
+    const QList<PartPlan> plan_;
+    std::vector<QByteArray> bytes_;
+    const PartDrawing drawing_;
+    // Last, so that the threads are waited for (also on an exception) before what they use goes.
+    std::vector<std::future<RenderResult>> parts_;
+};
+
+// What writing the file's start and the pictures ahead came to: not ok when stopped, or with
+// the error that ended it.
+struct Ahead {
+    bool ok = false;
+    QString error;
+};
+
+// Writes the file's header and the pictures the pages will show, while they are drawn; a failure
+// or a cancel stops the drawing.
+Ahead writeAhead(const DocumentModel& doc, EmbeddablePictures& embeddable, PdfOutput& pdf,
+                 Pictures& pictures, std::atomic<bool>& stop) {
+    Ahead ahead;
+    try {
+        startPdf(pdf);
+        pictures.writeAhead(picturesShown(doc, embeddable));
+        ahead.ok = true;
+    } catch (const Stopped&) {
+    } catch (const std::exception& e) {
+        ahead.error = QString::fromLocal8Bit(e.what());
+    }
+    if (!ahead.ok)
+        stop = true;
+    return ahead;
+}
+
+// Why drawing and writing ahead did not both succeed, as the export's result.
+ExportResult notDrawn(const DocumentModel& doc, const Meter& meter, const AtomicFileWriter& out,
+                      const Ahead& ahead) {
+    if (meter.cancelled())
+        return {ExportStatus::Cancelled, {}};
+    if (!out.errorString().isEmpty())
+        return failed(out.errorString());
+    if (!ahead.ok && !ahead.error.isEmpty()) {
+        if (!picturesIntact(doc))
+            return {ExportStatus::Failed, QStringLiteral("Файл изменился во время чтения"), true};
+        return failed(ahead.error);
+    }
+    return failed(QStringLiteral("the pages could not be drawn"));
 }
 
 } // namespace
@@ -217,21 +252,26 @@ ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QSt
     AtomicFileWriter out(outputPath);
     if (!out.open())
         return failed(out.errorString());
+    std::atomic<bool> stop{false};
+    const SinkFn sink = [&](QByteArrayView bytes) {
+        return !stop.load() &&
+               inPieces(bytes, meter, [&](QByteArrayView piece) { return out.write(piece); });
+    };
+    PdfOutput pdf(sink);
+    Pictures pictures(doc, pdf);
+    EmbeddablePictures embeddable(doc);
     // The drawn pages hold no picture data; they stay in memory for the final pass, which lets
-    // each part go once it is copied.
-    Drawn drawn = drawParts(doc, title, parts, meter);
-    if (meter.cancelled())
-        return {ExportStatus::Cancelled, {}};
-    if (!drawn.ok)
-        return failed(QStringLiteral("the pages could not be drawn"));
+    // each part go once it is copied. The pictures go out meanwhile.
+    DrawnAside drawing(doc, title, parts, meter, embeddable, stop);
+    const Ahead written = writeAhead(doc, embeddable, pdf, pictures, stop);
+    Drawn drawn = drawing.wait();
+    if (meter.cancelled() || !drawn.ok || !written.ok)
+        return notDrawn(doc, meter, out, written);
 
     QString finishError;
     bool changed = false;
     const bool finished = finishPdf(
-        drawn.parts, drawn.pages, doc, drawn.links, drawn.outline,
-        [&](QByteArrayView bytes) {
-            return inPieces(bytes, meter, [&](QByteArrayView piece) { return out.write(piece); });
-        },
+        drawn.parts, drawn.pages, drawn.links, drawn.outline, pdf, pictures,
         [&] {
             changed = !picturesIntact(doc);
             return !changed && out.commit();

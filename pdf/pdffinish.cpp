@@ -49,7 +49,6 @@ void eachPage(QPDFObjectHandle node, Inherited inherited, int depth, const Visit
 
 // What the final pass works from, and where it stands.
 struct Finish {
-    const DocumentModel& doc;
     std::multimap<int, const LinkArea*> links; // by the page holding them
     const QList<OutlineItem>& outline;
     PdfOutput& out;
@@ -96,11 +95,9 @@ void writePage(Finish& f, PartCopier& copier, QPDFObjectHandle page, const Inher
     ++f.page;
 }
 
-// The file's header, its catalog (as the first part has it, with the final page tree and the
+// The file's catalog (as the first part has it, with the final page tree and the
 // outline) and its information dictionary (the title), from the first part.
 void writeStart(Finish& f, QPDF& first, PartCopier& copier) {
-    f.out.write("%PDF-" + QByteArray::fromStdString(first.getPDFVersion()) +
-                "\n%\xBF\xF7\xA2\xFE\n");
     QByteArray catalog =
         "<< /Type /Catalog " + copier.entries(first.getRoot(), {"/Type", "/Pages", "/Outlines"});
     catalog += "/Pages " + reference(f.numbers.pageTree);
@@ -196,15 +193,17 @@ void writeOutline(Finish& f) {
 
 } // namespace
 
-bool finishPdf(QList<QByteArray>& parts, int pages, const DocumentModel& doc,
-               const QList<LinkArea>& links, const QList<OutlineItem>& outline, const SinkFn& sink,
+void startPdf(PdfOutput& out) {
+    out.write(QByteArray("%PDF-") + kPdfVersion + "\n%\xBF\xF7\xA2\xFE\n");
+}
+
+bool finishPdf(QList<QByteArray>& parts, int pages, const QList<LinkArea>& links,
+               const QList<OutlineItem>& outline, PdfOutput& out, Pictures& pictures,
                const std::function<bool()>& commit, QString* error) {
     try {
         if (parts.isEmpty() || pages <= 0)
             throw std::runtime_error("no pages were drawn");
-        PdfOutput out(sink);
-        Pictures pictures(doc, out);
-        Finish f{doc, {}, outline, out, pictures, {}};
+        Finish f{{}, outline, out, pictures, {}};
         for (const LinkArea& link : links)
             f.links.emplace(link.page, &link);
         f.numbers.pages = pages;

@@ -7,6 +7,7 @@
 // entries' links, the decode arrays of Adobe CMYK pictures), then the page tree and the
 // cross-reference table. Memory follows one part, not the whole file.
 #include "pdf/pdfoutput.h"
+#include "pdf/pdfpictures.h"
 #include "pdf/pdfrender.h"
 
 #include <QString>
@@ -20,12 +21,16 @@ struct OutlineItem {
     int page = 0;
 };
 
+// Writes the file's header: the first of its bytes, before the pictures written ahead.
+void startPdf(PdfOutput& out);
+
 // `parts` are the drawn PDFs in page order, `pages` pages in all; each is let go once copied.
-// Link and outline pages count across all of them. Once the whole file has gone to `sink`,
-// `commit` is called (it syncs and keeps the file). False when the pass failed, was stopped or
-// `commit` failed; `error` then says why (empty when stopped or when the commit failed).
-bool finishPdf(QList<QByteArray>& parts, int pages, const DocumentModel& doc,
-               const QList<LinkArea>& links, const QList<OutlineItem>& outline, const SinkFn& sink,
+// Link and outline pages count across all of them. `out` has been started (startPdf); pictures
+// not yet written go out as their placeholders are met. Once the whole file has gone to `out`'s
+// sink, `commit` is called (it syncs and keeps the file). False when the pass failed, was stopped
+// or `commit` failed; `error` then says why (empty when stopped or when the commit failed).
+bool finishPdf(QList<QByteArray>& parts, int pages, const QList<LinkArea>& links,
+               const QList<OutlineItem>& outline, PdfOutput& out, Pictures& pictures,
                const std::function<bool()>& commit, QString* error);
 
 } // namespace qorlith::pdf

@@ -14,6 +14,34 @@ std::runtime_error unread() {
 
 } // namespace
 
+std::pair<int, bool> Pictures::number(int slot) {
+    if (slot < 0 || slot >= doc_.Pictures.size())
+        throw std::runtime_error("a picture placeholder names no picture");
+    auto [found, isNew] = ids_.emplace(slot, 0);
+    if (isNew)
+        found->second = out_.reserve();
+    return {found->second, isNew};
+}
+
+void Pictures::writeAhead(const QList<int>& shown) {
+    for (const int slot : shown) {
+        const auto [id, isNew] = number(slot);
+        if (isNew)
+            write(id, slot, imageKeys(doc_.Pictures[slot].facts()));
+    }
+}
+
+// Cairo names the colours by the frame's components and smooths pictures when scaling them (the
+// pages draw with its default filter).
+QByteArray imageKeys(const JpegFacts& facts) {
+    const char* colours = facts.components == 1   ? "/DeviceGray"
+                          : facts.components == 4 ? "/DeviceCMYK"
+                                                  : "/DeviceRGB";
+    return "/Type /XObject /Subtype /Image /Width " + QByteArray::number(facts.width) +
+           " /Height " + QByteArray::number(facts.height) + " /ColorSpace " + colours +
+           " /Interpolate true /BitsPerComponent 8 ";
+}
+
 // The stored bytes, read from the document (where it reads them when needed) in pieces as they go
 // out, or, for an arithmetic-coded picture, those bytes converted to Huffman coding, which PDF's
 // JPEG filter covers; the conversion has been tried when the page was drawn. Adobe's CMYK JPEGs

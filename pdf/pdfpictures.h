@@ -1,9 +1,12 @@
 #pragma once
 // The document's pictures in the final PDF: each written once, as one object holding its stored
-// JPEG bytes, in place of all the placeholders that stand for it in the drawn parts.
+// JPEG bytes, in place of all the placeholders that stand for it in the drawn parts. Those the
+// pages will show are written before the parts are copied (while they are still being drawn), so
+// that reading and writing the pictures' bytes goes on beside the drawing.
 #include "core/coreUnit.h"
 #include "pdf/pdfoutput.h"
 
+#include <QList>
 #include <map>
 #include <utility>
 
@@ -12,22 +15,23 @@ namespace qorlith::pdf {
 class Pictures {
 public:
     Pictures(const DocumentModel& doc, PdfOutput& out) : doc_(doc), out_(out) {}
-    std::pair<int, bool> number(int slot) {
-        if (slot < 0 || slot >= doc_.Pictures.size())
-            throw std::runtime_error("a picture placeholder names no picture");
-        auto [found, isNew] = ids_.emplace(slot, 0);
-        if (isNew)
-            found->second = out_.reserve();
-        return {found->second, isNew};
-    }
+    // The object standing for picture `slot`, and whether it is new (not yet written).
+    std::pair<int, bool> number(int slot);
     // Writes picture `slot` as object `id`; `keys` are the image dictionary's entries but its
     // length and filter (and decode array, which this sets where needed).
     void write(int id, int slot, const QByteArray& keys);
+    // Writes each of `shown` (pictures the pages show, see picturesShown) with the dictionary
+    // entries its placeholder gets when drawn.
+    void writeAhead(const QList<int>& shown);
 
 private:
     const DocumentModel& doc_;
     PdfOutput& out_;
     std::map<int, int> ids_;
 };
+
+// The image dictionary's entries but its length and filter, as the drawing gives them to a
+// placeholder of picture `facts`: "/Key value " each.
+QByteArray imageKeys(const JpegFacts& facts);
 
 } // namespace qorlith::pdf

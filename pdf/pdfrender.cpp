@@ -104,6 +104,7 @@ public:
         const layout::PageStyle& style = layouter_.style();
         surface_.reset(cairo_pdf_surface_create_for_stream(&Renderer::writeChunk, this, style.width,
                                                            style.height));
+        cairo_pdf_surface_restrict_to_version(surface_.get(), CAIRO_PDF_VERSION_1_5);
         cr_.reset(cairo_create(surface_.get()));
     }
 
@@ -177,7 +178,7 @@ private:
     // (embeddable), else the framed box.
     layout::PictureShape shape(const DocumentItem& item) {
         const int slot = item.pictureRef;
-        if (!embeddable_(slot) || !pictureSurface(slot))
+        if (!drawnAsPicture(doc_, embeddable_, slot) || !pictureSurface(slot))
             return {};
         const QSize upright = doc_.Pictures[slot].uprightSize();
         return {slot, upright.width(), upright.height()};
@@ -196,8 +197,6 @@ private:
             return nullptr;
         std::unique_ptr<cairo_surface_t, CairoDeleter> surface(cairo_image_surface_create_for_data(
             pixels, CAIRO_FORMAT_A1, frame.width, frame.height, stride));
-        // Cairo's image surfaces end at 32767 pixels a side; a larger picture becomes the framed
-        // box rather than putting the whole drawing into an error state.
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
             return nullptr;
         auto* held = new QByteArray(placeholderJpeg(slot, frame)); // as long as cairo needs it
@@ -259,32 +258,69 @@ bool EmbeddablePictures::operator()(int slot) {
     return embeddable_[std::size_t(slot)];
 }
 
+bool drawnAsPicture(const DocumentModel& doc, EmbeddablePictures& embeddable, int slot) {
+    if (!embeddable(slot))
+        return false;
+    // Cairo's image surfaces end at 32767 pixels a side; a larger picture becomes the framed box
+    // rather than putting the whole drawing into an error state.
+    constexpr int kLargestSide = 32767;
+    const JpegFacts& f = doc.Pictures[slot].facts();
+    return f.width <= kLargestSide && f.height <= kLargestSide;
+}
+
+QList<int> picturesShown(const DocumentModel& doc, EmbeddablePictures& embeddable) {
+    QList<int> shown;
+    std::vector<char> seen(std::size_t(doc.Pictures.size()), 0);
+    // Only the sections that have a title are drawn, each with its items.
+    const qsizetype sections = qMin(doc.SectionTitles.size(), doc.SectionItems.size());
+    for (qsizetype i = 0; i < sections; ++i) {
+        for (const DocumentItem& item : doc.SectionItems[i]) {
+            const int slot = item.pictureRef;
+            if (item.kind != ikPicture || slot < 0 || slot >= doc.Pictures.size() ||
+                seen[std::size_t(slot)])
+                continue;
+            seen[std::size_t(slot)] = 1;
+            if (drawnAsPicture(doc, embeddable, slot))
+                shown.append(slot);
+        }
+    }
+    return shown;
+}
+
 QList<PartPlan> planParts(const DocumentModel& doc, int parts) {
-    // Rough drawing work: a page's worth per section, and the text each item sets.
+    // Rough drawing work, as measured: a section's page, each item, and each byte of text set
+    // (a byte costs about a fiftieth of a page); a contents entry about a third of a page.
+    constexpr qint64 kPage = 400, kItem = 230, kByte = 9, kEntry = 170;
     const qsizetype count = doc.SectionTitles.size();
     std::vector<qint64> work(std::size_t(count), 0);
     qint64 contents = 0; // the contents entries, drawn with the first part
     qint64 total = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        qint64 w = 400 + doc.SectionTitles[i].size();
+        const qint64 title = kByte * doc.SectionTitles[i].size();
+        qint64 w = kPage + title;
         if (i < doc.SectionItems.size()) {
             for (const DocumentItem& item : doc.SectionItems[i]) {
                 if (item.kind == ikHeader || item.kind == ikText || item.kind == ikPicture)
-                    w += 100 + item.caption.size();
+                    w += kItem + kByte * item.caption.size();
             }
         }
         work[std::size_t(i)] = w;
-        contents += 60 + doc.SectionTitles[i].size();
+        contents += kEntry + title;
         total += w;
     }
     total += contents;
     const int wanted = int(qBound<qsizetype>(1, qsizetype(parts), qMax<qsizetype>(count, 1)));
     QList<PartPlan> plan{{0, 0, true}};
     qint64 done = contents;
+    // Each part takes an equal share of the work left when it starts, so that the others still
+    // share evenly when the contents alone take more than one part's share.
+    qint64 start = 0, share = total / wanted;
     for (qsizetype i = 0; i < count; ++i) {
-        const qint64 share = total * plan.size() / wanted;
-        if (plan.last().end > plan.last().first && done >= share && plan.size() < wanted)
+        if (plan.last().end > plan.last().first && done - start >= share && plan.size() < wanted) {
             plan.append({i, i, false});
+            start = done;
+            share = (total - done) / (wanted - plan.size() + 1);
+        }
         done += work[std::size_t(i)];
         plan.last().end = i + 1;
     }

@@ -39,6 +39,16 @@ private:
     std::vector<char> embeddable_;
 };
 
+// Whether picture `slot` is drawn as itself, through its placeholder, rather than as the framed
+// box: it is embeddable and within the size cairo's image surfaces take.
+bool drawnAsPicture(const DocumentModel& doc, EmbeddablePictures& embeddable, int slot);
+
+// The pictures the pages show as themselves, each once, in the order they are first shown.
+QList<int> picturesShown(const DocumentModel& doc, EmbeddablePictures& embeddable);
+
+// The PDF version the parts are drawn in, which the final file declares.
+inline constexpr char kPdfVersion[] = "1.5";
+
 // A clickable area of a contents entry, in PDF units (origin at the page's bottom left).
 struct LinkArea {
     int page = 0;          // the contents page holding the entry, counted from 0

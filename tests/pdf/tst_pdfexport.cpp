@@ -275,6 +275,20 @@ private slots:
         }
     }
 
+    // Long titles and no items: the contents alone take more than a quarter of the work, so the
+    // first part draws it with one section, and the others share the rest evenly.
+    void heavyContentsLeavesTheRestEven() {
+        QList<QPair<DocText, QList<DocumentItem>>> list;
+        for (int i = 0; i < 1000; ++i)
+            list.append({DocText(100, 'x'), {}});
+        const QList<pdf::PartPlan> plan = pdf::planParts(makeDoc(list), 4);
+        QCOMPARE(plan.size(), 4);
+        QCOMPARE(plan[0].end - plan[0].first, 1);
+        for (qsizetype k = 1; k < plan.size(); ++k)
+            QVERIFY2(qAbs(plan[k].end - plan[k].first - 333) <= 1,
+                     qPrintable(QString::number(plan[k].end - plan[k].first)));
+    }
+
     void textIsTheDocumentsText() {
         const DocumentModel doc =
             makeDoc({{cp("Горы"),
