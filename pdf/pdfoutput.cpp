@@ -1,6 +1,7 @@
 #include "pdf/pdfoutput.h"
 
 #include <QCryptographicHash>
+#include <cstring>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <stdexcept>
 
@@ -10,11 +11,15 @@ namespace {
 
 constexpr qsizetype kGather = qsizetype(256) << 10;
 
-// A cross-reference line: 20 bytes, as the format fixes them.
-QByteArray xrefLine(qint64 offset) {
-    if (offset < 0)
-        return QByteArrayLiteral("0000000000 65535 f \n");
-    return QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+// A cross-reference line, 20 bytes as the format fixes them, written at `line`.
+void xrefLine(char* line, qint64 offset) {
+    if (offset < 0) {
+        std::memcpy(line, "0000000000 65535 f \n", 20);
+        return;
+    }
+    std::memcpy(line, "0000000000 00000 n \n", 20);
+    for (int k = 9; k >= 0 && offset > 0; --k, offset /= 10)
+        line[k] = char('0' + offset % 10);
 }
 
 } // namespace
@@ -66,11 +71,15 @@ void PdfOutput::write(QByteArrayView bytes) {
 void PdfOutput::finish(int root, int info) {
     const qint64 start = offset_;
     QByteArray table = "xref\n0 " + QByteArray::number(qulonglong(offsets_.size())) + "\n";
-    table.reserve(table.size() + qsizetype(20 * offsets_.size()));
+    const qsizetype head = table.size();
+    table.resize(head + qsizetype(20 * offsets_.size()));
     for (std::size_t id = 0; id < offsets_.size(); ++id) {
         if (id > 0 && offsets_[id] < 0)
             throw std::logic_error("an object was numbered but never written");
-        table += xrefLine(offsets_[id]);
+        // The table's ten digits reach a little under 10 GB.
+        if (offsets_[id] > qint64(9'999'999'999))
+            throw std::runtime_error("the PDF is too large for its cross-reference table");
+        xrefLine(table.data() + head + qsizetype(20 * id), offsets_[id]);
     }
     write(table);
     // The file's identifier: a digest of where its objects lie.
