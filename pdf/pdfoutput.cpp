@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <cstring>
-#include <qpdf/QPDFObjectHandle.hh>
 #include <stdexcept>
 
 namespace qorlith::pdf {
@@ -30,8 +29,15 @@ QByteArray reference(int id) {
 
 QByteArray realArray(std::initializer_list<double> values) {
     QByteArray text = "[";
-    for (double v : values)
-        text += QByteArray::fromStdString(QPDFObjectHandle::newReal(v, 2).unparse()) + ' ';
+    for (double v : values) {
+        // Two decimals, without the zeros and point that end it.
+        QByteArray number = QByteArray::number(v, 'f', 2);
+        while (number.endsWith('0'))
+            number.chop(1);
+        if (number.endsWith('.'))
+            number.chop(1);
+        text += number + ' ';
+    }
     text.chop(1);
     return text + ']';
 }
