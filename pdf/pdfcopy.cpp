@@ -8,6 +8,17 @@
 
 namespace qorlith::pdf {
 
+namespace {
+
+// The slot an object names when it is a placeholder image, else -1.
+int slotOf(const PartReader& part, const PartObject& object) {
+    if (!object.stream || !part.get(object.value, "/Subtype").isName("/Image"))
+        return -1;
+    return placeholderSlot(object.data);
+}
+
+} // namespace
+
 int placeholderSlot(QByteArrayView data) {
     // SOI, then the comment segment: FF FE, its length, the text.
     if (data.size() < 6 || !data.startsWith("\xFF\xD8\xFF\xFE"))
@@ -30,13 +41,6 @@ PartCopier::PartCopier(const PartReader& part, PdfOutput& out, PictureIdFn pictu
                        PictureFn picture)
     : part_(part), out_(out), pictureId_(std::move(pictureId)), picture_(std::move(picture)) {}
 
-int PartCopier::slotOf(int local) const {
-    const PartObject object = part_.read(local);
-    if (!object.stream || !part_.get(object.value, "/Subtype").isName("/Image"))
-        return -1;
-    return placeholderSlot(object.data);
-}
-
 int PartCopier::number(int local) {
     if (!part_.has(local))
         throw std::runtime_error("a drawn part refers to an object it lacks");
@@ -45,7 +49,8 @@ int PartCopier::number(int local) {
     int& id = ids_[std::size_t(local)];
     if (id != 0)
         return id;
-    const int slot = slotOf(local);
+    PartObject object = part_.read(local);
+    const int slot = slotOf(part_, object);
     if (slot >= 0) {
         const auto [picture, isNew] = pictureId_(slot);
         if (isNew)
@@ -53,7 +58,7 @@ int PartCopier::number(int local) {
         return id = picture;
     }
     id = out_.reserve();
-    queued_.emplace_back(local, id);
+    queued_.emplace_back(object, id);
     return id;
 }
 
@@ -80,7 +85,7 @@ QByteArray PartCopier::entries(const PartValue& dictionary,
                                std::initializer_list<const char*> skip) {
     QByteArray text;
     for (const auto& [key, item] : part_.entries(dictionary)) {
-        const PartValue name = PartReader::parseValue(key);
+        const PartValue name{PartValue::Name, key};
         if (std::any_of(skip.begin(), skip.end(), [&](const char* s) { return name.isName(s); }) ||
             part_.isNull(item))
             continue;
@@ -91,8 +96,7 @@ QByteArray PartCopier::entries(const PartValue& dictionary,
 
 // A stream's data goes as it was drawn (compressed as cairo compressed it), its length given
 // directly.
-void PartCopier::copy(int local, int id) {
-    const PartObject object = part_.read(local);
+void PartCopier::copy(const PartObject& object, int id) {
     if (!object.stream) {
         out_.object(id, value(object.value));
         return;
@@ -115,9 +119,9 @@ void PartCopier::copyQueued() {
             picture_(picture.id, picture.slot, keys);
             continue;
         }
-        auto [local, id] = queued_.back();
+        const auto [object, id] = queued_.back();
         queued_.pop_back();
-        copy(local, id);
+        copy(object, id);
     }
 }
 

@@ -39,16 +39,14 @@ public:
     int number(int local);
 
 private:
-    // The slot object `local` names when it is a placeholder image, else -1.
-    int slotOf(int local) const;
-    void copy(int local, int id);
+    void copy(const PartObject& object, int id);
 
     const PartReader& part_;
     PdfOutput& out_;
     PictureIdFn pictureId_;
     PictureFn picture_;
     std::vector<int> ids_; // each of the part's objects: its number in the final file, 0 if none
-    std::vector<std::pair<int, int>> queued_; // the part's object, its number in the final file
+    std::vector<std::pair<PartObject, int>> queued_; // as read, with its number in the final file
     struct QueuedPicture {
         int id, slot, placeholder;
     };
