@@ -2,13 +2,22 @@
 
 #include "pdf/pdfrender.h"
 
-#include <qpdf/Buffer.hh>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 namespace qorlith::pdf {
+
+namespace {
+
+// The slot an object names when it is a placeholder image, else -1.
+int slotOf(const PartReader& part, const PartObject& object) {
+    if (!object.stream || !part.get(object.value, "/Subtype").isName("/Image"))
+        return -1;
+    return placeholderSlot(object.data);
+}
+
+} // namespace
 
 int placeholderSlot(QByteArrayView data) {
     // SOI, then the comment segment: FF FE, its length, the text.
@@ -27,92 +36,75 @@ int placeholderSlot(QByteArrayView data) {
     return ok ? slot : -1;
 }
 
-namespace {
+// The table of numbers grows as objects are met: the part's table is not walked at once.
+PartCopier::PartCopier(const PartReader& part, PdfOutput& out, PictureIdFn pictureId,
+                       PictureFn picture)
+    : part_(part), out_(out), pictureId_(std::move(pictureId)), picture_(std::move(picture)) {}
 
-// The slot an image's data names when it is a placeholder, else -1.
-int slotOf(QPDFObjectHandle& object) {
-    if (!object.isStream() || !object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
-        return -1;
-    const std::shared_ptr<Buffer> raw = object.getRawStreamData();
-    return placeholderSlot(
-        QByteArrayView(reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())));
-}
-
-} // namespace
-
-// The table of numbers grows as objects are met: asking qpdf how many objects the part holds would
-// have it read every one of them at once.
-PartCopier::PartCopier(PdfOutput& out, PictureIdFn pictureId, PictureFn picture)
-    : out_(out), pictureId_(std::move(pictureId)), picture_(std::move(picture)) {}
-
-int PartCopier::number(QPDFObjectHandle indirect) {
-    const int local = indirect.getObjectID();
-    if (local <= 0)
+int PartCopier::number(int local) {
+    if (!part_.has(local))
         throw std::runtime_error("a drawn part refers to an object it lacks");
     if (std::size_t(local) >= ids_.size())
         ids_.resize(std::size_t(local) + 1, 0);
     int& id = ids_[std::size_t(local)];
     if (id != 0)
         return id;
-    const int slot = slotOf(indirect);
+    PartObject object = part_.read(local);
+    const int slot = slotOf(part_, object);
     if (slot >= 0) {
         const auto [picture, isNew] = pictureId_(slot);
         if (isNew)
-            pictures_.push_back({picture, slot, indirect});
+            pictures_.push_back({picture, slot, local});
         return id = picture;
     }
     id = out_.reserve();
-    queued_.emplace_back(indirect, id);
+    queued_.emplace_back(object, id);
     return id;
 }
 
-QByteArray PartCopier::value(QPDFObjectHandle handle) {
-    return handle.isIndirect() ? reference(number(handle)) : body(handle);
-}
-
-QByteArray PartCopier::body(QPDFObjectHandle handle) {
-    if (handle.isArray()) {
+QByteArray PartCopier::value(const PartValue& value) {
+    switch (value.kind) {
+    case PartValue::Reference:
+        return reference(number(part_.target(value)));
+    case PartValue::Array: {
         QByteArray text = "[";
-        for (QPDFObjectHandle item : handle.aitems())
-            text += value(item) + ' ';
+        for (const PartValue& item : part_.items(value))
+            text += this->value(item) + ' ';
         if (text.size() > 1)
             text.chop(1);
         return text + ']';
     }
-    if (handle.isDictionary())
-        return "<< " + entries(handle) + ">>";
-    if (handle.isStream())
-        throw std::runtime_error("a drawn part holds a direct stream");
-    return QByteArray::fromStdString(handle.unparse());
+    case PartValue::Dictionary:
+        return "<< " + entries(value) + ">>";
+    default:
+        return value.text.toByteArray();
+    }
 }
 
-QByteArray PartCopier::entries(QPDFObjectHandle dictionary,
+QByteArray PartCopier::entries(const PartValue& dictionary,
                                std::initializer_list<const char*> skip) {
     QByteArray text;
-    for (auto [name, item] : dictionary.ditems()) {
-        const std::string& key = name;
-        if (item.isNull() ||
-            std::any_of(skip.begin(), skip.end(), [&key](const char* s) { return key == s; }))
+    for (const auto& [key, item] : part_.entries(dictionary)) {
+        const PartValue name{PartValue::Name, key};
+        if (std::any_of(skip.begin(), skip.end(), [&](const char* s) { return name.isName(s); }) ||
+            part_.isNull(item))
             continue;
-        text += QByteArray::fromStdString(QPDFObjectHandle::newName(key).unparse()) + ' ' +
-                value(item) + ' ';
+        text += key.toByteArray() + ' ' + value(item) + ' ';
     }
     return text;
 }
 
 // A stream's data goes as it was drawn (compressed as cairo compressed it), its length given
 // directly.
-void PartCopier::copy(QPDFObjectHandle object, int id) {
-    if (!object.isStream()) {
-        out_.object(id, body(object));
+void PartCopier::copy(const PartObject& object, int id) {
+    if (!object.stream) {
+        out_.object(id, value(object.value));
         return;
     }
-    const std::shared_ptr<Buffer> raw = object.getRawStreamData();
     out_.begin(id);
-    out_.write("<< " + entries(object.getDict(), {"/Length"}) + "/Length " +
-               QByteArray::number(qulonglong(raw->getSize())) + " >>\nstream\n");
-    out_.write(
-        QByteArrayView(reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())));
+    out_.write("<< " + entries(object.value, {"/Length"}) + "/Length " +
+               QByteArray::number(object.data.size()) + " >>\nstream\n");
+    out_.write(object.data);
     out_.write("\nendstream");
     out_.end();
 }
@@ -122,12 +114,12 @@ void PartCopier::copyQueued() {
         if (!pictures_.empty()) {
             QueuedPicture picture = pictures_.back();
             pictures_.pop_back();
-            const QByteArray keys = entries(picture.placeholder.getDict(),
+            const QByteArray keys = entries(part_.object(picture.placeholder),
                                             {"/Length", "/Filter", "/DecodeParms", "/Decode"});
             picture_(picture.id, picture.slot, keys);
             continue;
         }
-        auto [object, id] = queued_.back();
+        const auto [object, id] = queued_.back();
         queued_.pop_back();
         copy(object, id);
     }

@@ -1,11 +1,11 @@
 #pragma once
-// Copies objects of one drawn part (a PDF cairo wrote, opened with qpdf) into the final file as
-// they are, numbered anew: everything an object refers to is copied once, right after it. An image
-// that is a picture's placeholder (see pdfrender.h) is not copied: every reference to it becomes
-// one to the picture's object, which the caller writes once for the whole file.
+// Copies objects of one drawn part (a PDF cairo wrote, read with PartReader) into the final file
+// token by token, comments left out, numbered anew: everything an object refers to is copied once,
+// right after it. An image that is a picture's placeholder (see pdfrender.h) is not copied: every
+// reference to it becomes one to the picture's object, which the caller writes once for the whole
+// file.
+#include "pdf/partreader.h"
 #include "pdf/pdfoutput.h"
-
-#include <qpdf/QPDF.hh>
 
 #include <functional>
 #include <initializer_list>
@@ -25,31 +25,30 @@ public:
     // its length and filter, copied.
     using PictureFn = std::function<void(int id, int slot, const QByteArray& keys)>;
 
-    PartCopier(PdfOutput& out, PictureIdFn pictureId, PictureFn picture);
+    PartCopier(const PartReader& part, PdfOutput& out, PictureIdFn pictureId, PictureFn picture);
     // The value as it is written in the final file, the objects it refers to numbered there and
     // queued to be copied.
-    QByteArray value(QPDFObjectHandle handle);
-    // A dictionary's entries, but those named in `skip`, each as "/Key value ".
-    QByteArray entries(QPDFObjectHandle dictionary, std::initializer_list<const char*> skip = {});
+    QByteArray value(const PartValue& value);
+    // A dictionary's entries but those named in `skip` and those that are null, each as
+    // "/Key value ", ordered by key.
+    QByteArray entries(const PartValue& dictionary, std::initializer_list<const char*> skip = {});
     // Copies every queued object and all they refer to.
     void copyQueued();
 
-    // The number in the final file of one of the part's objects, queued to be copied.
-    int number(QPDFObjectHandle indirect);
+    // The number in the final file of the part's object `local`, queued to be copied.
+    int number(int local);
 
 private:
-    // An object written out, not referred to.
-    QByteArray body(QPDFObjectHandle handle);
-    void copy(QPDFObjectHandle object, int id);
+    void copy(const PartObject& object, int id);
 
+    const PartReader& part_;
     PdfOutput& out_;
     PictureIdFn pictureId_;
     PictureFn picture_;
     std::vector<int> ids_; // each of the part's objects: its number in the final file, 0 if none
-    std::vector<std::pair<QPDFObjectHandle, int>> queued_;
+    std::vector<std::pair<PartObject, int>> queued_; // as read, with its number in the final file
     struct QueuedPicture {
-        int id, slot;
-        QPDFObjectHandle placeholder;
+        int id, slot, placeholder;
     };
     std::vector<QueuedPicture> pictures_;
 };

@@ -1,15 +1,13 @@
 #include "pdf/pdffinish.h"
 
-#include "core/runaside.h"
+#include "pdf/partreader.h"
 #include "pdf/pdfcopy.h"
 #include "pdf/pdfpictures.h"
 
-#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
-#include <future>
 #include <map>
-#include <memory>
 #include <stdexcept>
 
 namespace qorlith::pdf {
@@ -28,23 +26,25 @@ struct Numbers {
 };
 
 // What a page takes from the page tree above it when it does not say itself.
-using Inherited = std::map<std::string, QPDFObjectHandle>;
+using Inherited = std::map<QByteArray, PartValue>;
 
 // Gives each page of the tree under `node` in order, with what it inherits.
 template <typename Visit>
-void eachPage(QPDFObjectHandle node, Inherited inherited, int depth, const Visit& visit) {
-    if (depth > 64 || !node.isDictionary())
+void eachPage(const PartReader& part, const PartValue& node, Inherited inherited, int depth,
+              const Visit& visit) {
+    if (depth > 64 || node.kind != PartValue::Dictionary)
         throw std::runtime_error("a drawn part's page tree is broken");
-    if (!node.getKey("/Type").isNameAndEquals("/Pages")) {
+    if (!part.get(node, "/Type").isName("/Pages")) {
         visit(node, inherited);
         return;
     }
     for (const char* key : {"/Resources", "/MediaBox", "/CropBox", "/Rotate"}) {
-        if (node.hasKey(key))
-            inherited[key] = node.getKey(key);
+        const PartValue value = part.find(node, key);
+        if (!part.isNull(value))
+            inherited[key] = value;
     }
-    for (QPDFObjectHandle kid : node.getKey("/Kids").aitems())
-        eachPage(kid, inherited, depth + 1, visit);
+    for (const PartValue& kid : part.items(part.get(node, "/Kids")))
+        eachPage(part, part.resolve(kid), inherited, depth + 1, visit);
 }
 
 // What the final pass works from, and where it stands.
@@ -58,17 +58,19 @@ struct Finish {
 };
 
 // One page as drawn, its parent the final page tree, with the links it holds.
-void writePage(Finish& f, PartCopier& copier, QPDFObjectHandle page, const Inherited& inherited) {
+void writePage(Finish& f, const PartReader& part, PartCopier& copier, const PartValue& page,
+               const Inherited& inherited) {
     if (f.page >= f.numbers.pages)
         throw std::runtime_error("the drawn parts hold more pages than were drawn");
     QByteArray text = "<< " + copier.entries(page, {"/Parent", "/Annots"});
     for (const auto& [key, value] : inherited) {
-        if (!page.hasKey(key))
-            text += QByteArray::fromStdString(key) + ' ' + copier.value(value) + ' ';
+        if (part.isNull(part.find(page, key)))
+            text += key + ' ' + copier.value(value) + ' ';
     }
     QByteArray annotations;
-    if (page.getKey("/Annots").isArray()) {
-        for (QPDFObjectHandle annotation : page.getKey("/Annots").aitems())
+    const PartValue drawnAnnotations = part.get(page, "/Annots");
+    if (drawnAnnotations.kind == PartValue::Array) {
+        for (const PartValue& annotation : part.items(drawnAnnotations))
             annotations += copier.value(annotation) + ' ';
     }
     QList<QByteArray> links;
@@ -97,54 +99,48 @@ void writePage(Finish& f, PartCopier& copier, QPDFObjectHandle page, const Inher
 
 // The file's catalog (as the first part has it, with the final page tree and the
 // outline) and its information dictionary (the title), from the first part.
-void writeStart(Finish& f, QPDF& first, PartCopier& copier) {
+void writeStart(Finish& f, const PartReader& first, PartCopier& copier) {
+    // The header went out first, before the pictures, naming the version the parts are drawn in.
+    if (first.version() != kPdfVersion)
+        throw std::runtime_error("a drawn part is of another PDF version than the file's");
     QByteArray catalog =
-        "<< /Type /Catalog " + copier.entries(first.getRoot(), {"/Type", "/Pages", "/Outlines"});
+        "<< /Type /Catalog " + copier.entries(first.root(), {"/Type", "/Pages", "/Outlines"});
     catalog += "/Pages " + reference(f.numbers.pageTree);
     if (f.numbers.outline != 0)
         catalog += " /Outlines " + reference(f.numbers.outline);
     f.out.object(f.numbers.catalog, catalog + " >>");
-    QPDFObjectHandle info = first.getTrailer().getKey("/Info");
-    if (info.isIndirect()) {
-        f.numbers.info = copier.number(info);
-    } else if (info.isDictionary()) {
+    const PartValue info = first.find(first.trailer(), "/Info");
+    if (info.kind == PartValue::Reference) {
+        f.numbers.info = copier.number(first.target(info));
+    } else if (info.kind == PartValue::Dictionary) {
         f.numbers.info = f.out.reserve();
         f.out.object(f.numbers.info, copier.value(info));
     }
     copier.copyQueued();
 }
 
-// Copies one part's pages; the part stays open (reading from `bytes`) until the caller lets go.
-std::unique_ptr<QPDF> copyPart(Finish& f, const QByteArray& bytes, bool first) {
-    auto part = std::make_unique<QPDF>();
-    part->setSuppressWarnings(true);
-    part->processMemoryFile("drawn pages", bytes.constData(), std::size_t(bytes.size()));
+// Copies one part's pages, read from `bytes`.
+void copyPart(Finish& f, QByteArrayView bytes, bool first) {
+    const PartReader part(bytes);
     PartCopier copier(
-        f.out, [&f](int slot) { return f.pictures.number(slot); },
+        part, f.out, [&f](int slot) { return f.pictures.number(slot); },
         [&f](int id, int slot, const QByteArray& keys) { f.pictures.write(id, slot, keys); });
     if (first)
-        writeStart(f, *part, copier);
-    eachPage(part->getRoot().getKey("/Pages"), {}, 0,
-             [&](QPDFObjectHandle page, const Inherited& inherited) {
-                 writePage(f, copier, page, inherited);
+        writeStart(f, part, copier);
+    eachPage(part, part.get(part.root(), "/Pages"), {}, 0,
+             [&](const PartValue& page, const Inherited& inherited) {
+                 writePage(f, part, copier, page, inherited);
              });
-    return part;
 }
 
-// Copies the parts' pages in order, each part opened in its turn and let go, with its bytes, once
-// its pages are written; but the last, given back open (freeing qpdf's many small objects takes a
-// while, which can go on while the file is synced).
-std::unique_ptr<QPDF> copyParts(Finish& f, QList<QByteArray>& parts) {
-    std::unique_ptr<QPDF> part;
+// Copies the parts' pages in order, each part let go once its pages are written.
+void copyParts(Finish& f, QList<QByteArray>& parts) {
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        part.reset();
-        if (i > 0)
-            parts[i - 1] = QByteArray();
-        part = copyPart(f, parts[i], i == 0);
+        copyPart(f, parts[i], i == 0);
+        parts[i] = QByteArray();
     }
     if (f.page != f.numbers.pages)
         throw std::runtime_error("the drawn parts hold fewer pages than were drawn");
-    return part;
 }
 
 // One page tree holding every page, in order.
@@ -213,17 +209,11 @@ bool finishPdf(QList<QByteArray>& parts, int pages, const QList<LinkArea>& links
                         [pages](const OutlineItem& item) { return inRange(item, pages); }))
             f.numbers.outline = out.reserve();
         f.numbers.firstPage = out.reserve(pages);
-        std::unique_ptr<QPDF> last = copyParts(f, parts);
+        copyParts(f, parts);
         writePageTree(f);
         writeOutline(f);
         out.finish(f.numbers.catalog, f.numbers.info);
-        std::future<void> freeing = runAside([&] {
-            last.reset();
-            parts.clear();
-        });
-        const bool committed = commit();
-        freeing.wait();
-        return committed;
+        return commit();
     } catch (const Stopped&) {
         if (error)
             error->clear();

@@ -1,11 +1,12 @@
 #pragma once
-// The second pass over the PDFs that cairo drew: writes the final file straight to its sink, one
-// drawn part after the other (each opened with qpdf, its pages and what they use copied with new
-// object numbers, then let go), puts each picture's stored JPEG bytes in place of its placeholders
-// (once, however often it is shown; arithmetic-coded data converted to Huffman coding, see
-// huffmanjpeg.h), adds the outline and what cairo 1.16 cannot write soundly (the contents
-// entries' links, the decode arrays of Adobe CMYK pictures), then the page tree and the
-// cross-reference table. Memory follows one part, not the whole file.
+// The second pass over the PDFs that cairo drew: writes the rest of the final file (after its
+// header and the pictures written ahead, see pdfpictures.h) straight to its sink, one drawn part
+// after the other (each read in place with PartReader, its pages and what they use copied with new
+// object numbers, then let go), each placeholder a reference to its picture's one object (a
+// picture not written ahead goes out when its placeholder is met; arithmetic-coded data converted
+// to Huffman coding, see huffmanjpeg.h), adds the outline and what cairo 1.16 cannot write soundly
+// (the contents entries' links, the decode arrays of Adobe CMYK pictures), then the page tree and
+// the cross-reference table. Memory follows the drawn parts' bytes, not the whole file.
 #include "pdf/pdfoutput.h"
 #include "pdf/pdfpictures.h"
 #include "pdf/pdfrender.h"

@@ -1,11 +1,11 @@
 #pragma once
 // Draws a document's page layout (pagelayout.h: A4, a contents page, then one run of pages per
 // section) with cairo's PDF surface and Pango. The sections are drawn in parts at the same time,
-// on two cores, each into a PDF of its own, which the final pass joins. Each picture goes in as a
-// placeholder: a JPEG frame header of the picture's size and colours with a comment naming its
-// slot, which the final pass (pdffinish.h) replaces by the stored bytes (an arithmetic-coded
-// picture's converted to Huffman coding there). So the pictures' data is written once, and never
-// decoded to pixels.
+// each on a thread of its own and into a PDF of its own, which the final pass joins. Each picture
+// goes in as a placeholder: a JPEG frame header of the picture's size and colours with a comment
+// naming its slot, which the final pass (pdffinish.h) turns into a reference to the picture's one
+// object holding the stored bytes (an arithmetic-coded picture's converted to Huffman coding). So
+// the pictures' data is written once, and never decoded to pixels.
 #include "core/coreUnit.h"
 
 #include <QByteArrayView>
