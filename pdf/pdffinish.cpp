@@ -4,8 +4,6 @@
 #include "pdf/pdfcopy.h"
 #include "pdf/pdfpictures.h"
 
-#include <qpdf/QPDFObjectHandle.hh>
-
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -170,12 +168,9 @@ void writeOutline(Finish& f) {
     const int first = f.out.reserve(int(items.size()));
     const int last = first + int(items.size()) - 1;
     for (int k = 0; k < int(items.size()); ++k) {
-        QByteArray entry =
-            "<< /Title " +
-            QByteArray::fromStdString(
-                QPDFObjectHandle::newUnicodeString(items[k]->title.toStdString()).unparse()) +
-            " /Parent " + reference(f.numbers.outline) + " /Dest " +
-            fitPage(f.numbers.firstPage + items[k]->page);
+        QByteArray entry = "<< /Title " + textString(items[k]->title) + " /Parent " +
+                           reference(f.numbers.outline) + " /Dest " +
+                           fitPage(f.numbers.firstPage + items[k]->page);
         if (k > 0)
             entry += " /Prev " + reference(first + k - 1);
         if (first + k < last)

@@ -1,6 +1,7 @@
 #include "pdf/pdfoutput.h"
 
 #include <QCryptographicHash>
+#include <QString>
 #include <cstring>
 #include <stdexcept>
 
@@ -40,6 +41,22 @@ QByteArray realArray(std::initializer_list<double> values) {
     }
     text.chop(1);
     return text + ']';
+}
+
+QByteArray textString(QByteArrayView utf8) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray hex(6 + 4 * text.size() + 1, Qt::Uninitialized);
+    std::memcpy(hex.data(), "<FEFF", 5);
+    char* at = hex.data() + 5;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        for (int shift = 12; shift >= 0; shift -= 4)
+            *at++ = kDigits[(unit >> shift) & 0xF];
+    }
+    *at++ = '>';
+    hex.truncate(at - hex.data());
+    return hex;
 }
 
 int PdfOutput::reserve(int count) {

@@ -45,5 +45,7 @@ private:
 QByteArray reference(int id);
 // An array of numbers, each with at most two decimals.
 QByteArray realArray(std::initializer_list<double> values);
+// A text string holding `utf8`'s text, as UTF-16BE after its byte order mark, in hex.
+QByteArray textString(QByteArrayView utf8);
 
 } // namespace qorlith::pdf

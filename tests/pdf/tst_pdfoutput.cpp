@@ -28,6 +28,28 @@ private slots:
         QCOMPARE(realArray({value, 1.25}), text.chopped(1) + " 1.25]");
     }
 
+    // Any text, read back by the rule PDF readers follow: UTF-16BE after its byte order mark.
+    void textStrings_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("Latin") << QStringLiteral("Contents");
+        QTest::newRow("Cyrillic") << QStringLiteral("Раздел «Ёлка» № 5");
+        QTest::newRow("PDF syntax") << QStringLiteral("a) (b \\ <c> /d %e");
+        QTest::newRow("beyond the first plane") << QString::fromUtf8("\xF0\x9F\x93\x97 книга");
+        QTest::newRow("control characters") << QStringLiteral("\r\n\t") + QChar(0);
+    }
+    void textStrings() {
+        QFETCH(QString, text);
+        const QByteArray written = textString(text.toUtf8());
+        QVERIFY(written.startsWith("<FEFF") && written.endsWith('>'));
+        const QByteArray bytes = QByteArray::fromHex(written.mid(5).chopped(1));
+        QCOMPARE(bytes.size(), 2 * text.size());
+        QString read;
+        for (qsizetype k = 0; k + 1 < bytes.size(); k += 2)
+            read += QChar(char16_t((uchar(bytes[k]) << 8) | uchar(bytes[k + 1])));
+        QCOMPARE(read, text);
+    }
+
     // Objects written in any order, some large enough to pass the gathering: each line of the
     // table is 20 bytes and gives where its object starts; startxref gives where the table does.
     void tableFindsEveryObject_data() {
