@@ -73,6 +73,13 @@ bool isNumber(QByteArrayView token, bool* real) {
 
 } // namespace
 
+qint64 digitsValue(QByteArrayView digits) {
+    qint64 n = 0;
+    for (const char c : digits)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
 void partError(const char* what) {
     throw std::runtime_error(std::string("a drawn part is malformed: ") + what);
 }
@@ -141,7 +148,7 @@ qint64 PartLexer::unsignedNumber(qint64 max) {
     const QByteArrayView token = keyword();
     if (!allDigits(token) || token.size() > 18)
         partError("a number is missing or too large");
-    const qint64 n = token.toLongLong();
+    const qint64 n = digitsValue(token);
     if (n > max)
         partError("a number is too large");
     return n;
@@ -194,11 +201,11 @@ PartValue PartLexer::number(QByteArrayView token, qsizetype start) {
     const QByteArrayView generation = keyword();
     if (allDigits(generation) && keyword() == "R") {
         if (token.size() > 10 || generation.size() > 5 ||
-            token.toLongLong() > std::numeric_limits<int>::max() || generation.toInt() > 65535)
+            digitsValue(token) > std::numeric_limits<int>::max() || digitsValue(generation) > 65535)
             partError("a reference's number is too large");
         v.kind = PartValue::Reference;
-        v.number = token.toInt();
-        v.generation = generation.toInt();
+        v.number = int(digitsValue(token));
+        v.generation = int(digitsValue(generation));
         v.text = bytes_.sliced(start, at_ - start);
         return v;
     }

@@ -10,6 +10,9 @@ namespace qorlith::pdf {
 // The bytes of a name with each #xx written out.
 QByteArray decodedName(QByteArrayView name);
 
+// The value of a run of at most 18 decimal digits, already checked to be one.
+qint64 digitsValue(QByteArrayView digits);
+
 class PartLexer {
 public:
     PartLexer(QByteArrayView bytes, qsizetype at) : bytes_(bytes), at_(at) {}

@@ -93,8 +93,8 @@ void PartReader::readSubsection(qsizetype& at, qint64 first, qint64 count) {
         Entry& entry = entries_[std::size_t(number)];
         if (entry.offset >= 0)
             partError("the cross-reference table names an object twice");
-        entry.offset = line.first(10).toLongLong();
-        entry.generation = line.sliced(11, 5).toInt();
+        entry.offset = digitsValue(line.first(10));
+        entry.generation = int(digitsValue(line.sliced(11, 5)));
         if (entry.offset >= bytes_.size() || entry.generation > 65535)
             partError("a cross-reference entry points past the end");
     }

@@ -62,36 +62,60 @@ int PartCopier::number(int local) {
     return id;
 }
 
+// The text is built in one buffer: the many small values of a part's pages would otherwise each
+// take an allocation of their own.
 QByteArray PartCopier::value(const PartValue& value) {
-    switch (value.kind) {
-    case PartValue::Reference:
-        return reference(number(part_.target(value)));
-    case PartValue::Array: {
-        QByteArray text = "[";
-        for (const PartValue& item : part_.items(value))
-            text += this->value(item) + ' ';
-        if (text.size() > 1)
-            text.chop(1);
-        return text + ']';
-    }
-    case PartValue::Dictionary:
-        return "<< " + entries(value) + ">>";
-    default:
-        return value.text.toByteArray();
-    }
+    QByteArray text;
+    appendValue(text, value);
+    return text;
 }
 
 QByteArray PartCopier::entries(const PartValue& dictionary,
                                std::initializer_list<const char*> skip) {
     QByteArray text;
+    appendEntries(text, dictionary, skip);
+    return text;
+}
+
+void PartCopier::appendValue(QByteArray& text, const PartValue& value) {
+    switch (value.kind) {
+    case PartValue::Reference:
+        appendReference(text, number(part_.target(value)));
+        return;
+    case PartValue::Array: {
+        text += '[';
+        bool first = true;
+        for (const PartValue& item : part_.items(value)) {
+            if (!first)
+                text += ' ';
+            first = false;
+            appendValue(text, item);
+        }
+        text += ']';
+        return;
+    }
+    case PartValue::Dictionary:
+        text += "<< ";
+        appendEntries(text, value, {});
+        text += ">>";
+        return;
+    default:
+        text += value.text;
+    }
+}
+
+void PartCopier::appendEntries(QByteArray& text, const PartValue& dictionary,
+                               std::initializer_list<const char*> skip) {
     for (const auto& [key, item] : part_.entries(dictionary)) {
         const PartValue name{PartValue::Name, key};
         if (std::any_of(skip.begin(), skip.end(), [&](const char* s) { return name.isName(s); }) ||
             part_.isNull(item))
             continue;
-        text += key.toByteArray() + ' ' + value(item) + ' ';
+        text += key;
+        text += ' ';
+        appendValue(text, item);
+        text += ' ';
     }
-    return text;
 }
 
 // A stream's data goes as it was drawn (compressed as cairo compressed it), its length given

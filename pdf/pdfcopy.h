@@ -39,6 +39,11 @@ public:
     int number(int local);
 
 private:
+    // value() and entries(), added to the end of `text`.
+    void appendValue(QByteArray& text, const PartValue& value);
+    void appendEntries(QByteArray& text, const PartValue& dictionary,
+                       std::initializer_list<const char*> skip);
+
     void copy(const PartObject& object, int id);
 
     const PartReader& part_;

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QString>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -25,7 +26,16 @@ void xrefLine(char* line, qint64 offset) {
 } // namespace
 
 QByteArray reference(int id) {
-    return QByteArray::number(id) + " 0 R";
+    QByteArray text;
+    appendReference(text, id);
+    return text;
+}
+
+void appendReference(QByteArray& text, int id) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    text.append(digits, end - digits);
+    text += " 0 R";
 }
 
 QByteArray realArray(std::initializer_list<double> values) {

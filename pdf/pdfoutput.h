@@ -43,6 +43,8 @@ private:
 
 // A reference to object `id`: "id 0 R".
 QByteArray reference(int id);
+// The same, added to the end of `text`.
+void appendReference(QByteArray& text, int id);
 // An array of numbers, each with at most two decimals.
 QByteArray realArray(std::initializer_list<double> values);
 // A text string holding `utf8`'s text, as UTF-16BE after its byte order mark, in hex.
