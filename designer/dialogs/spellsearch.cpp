@@ -154,7 +154,8 @@ struct SpellSearch::State : std::enable_shared_from_this<SpellSearch::State> {
     bool stepSpoilt = false; // the field searched was edited while the search read it
     bool stepDated = false;  // words were dismissed meanwhile: its verdicts are not kept
     QList<SpellHit> found;
-    bool recheck = false;
+    bool recheck = false; // the words found are to be judged again before one is shown
+    int dismissals = 0;   // times words were dismissed, so a recheck knows it is still current
     bool stop = false;
     bool scheduled = false; // a step is given to the spelling thread
 
@@ -191,8 +192,10 @@ void SpellSearch::State::work() {
     schedule();
 }
 
+// `recheck` stays set until the words are judged, so that the dialog shows none of them before;
+// it is left set when words were dismissed again meanwhile.
 void SpellSearch::State::recheckFound(std::unique_lock<std::mutex>& lock) {
-    recheck = false;
+    const int asOf = dismissals;
     QStringList words;
     for (const SpellHit& hit : found)
         words << hit.word;
@@ -203,6 +206,7 @@ void SpellSearch::State::recheckFound(std::unique_lock<std::mutex>& lock) {
             right << word;
     lock.lock();
     found.removeIf([&](const SpellHit& hit) { return right.contains(hit.word); });
+    recheck = dismissals != asOf;
     tell(); // the dialog waits for this
 }
 
@@ -325,6 +329,7 @@ void SpellSearch::edited(const QList<FieldEdit>& edits) {
 void SpellSearch::wordsDismissed() {
     const std::lock_guard lock(state_->mutex);
     state_->recheck = true;
+    ++state_->dismissals;
     // A word found before may have been dismissed since: the field searched is judged again.
     state_->stepDated = true;
     state_->ranges.reset();

@@ -9,7 +9,9 @@
 #include "designer/dialogs/spellwalk.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 using namespace qorlith::designer;
 using qorlith::toCp1251;
@@ -372,6 +374,41 @@ private slots:
         dismissed->storeRelease(1);
         search.wordsDismissed();
         QCOMPARE(takeAll(search), (QStringList{"0.0 bzz", "0.0 czz"}));
+    }
+
+    // While the words found are judged again after a dismissal, none of them is given out: the
+    // dismissed word would be shown once more.
+    void nothingGivenWhileAskingAgain() {
+        const DocumentModel doc =
+            documentOf({{QStringLiteral("A"), {{ikText, QStringLiteral("azz bzz azz")}}}});
+        struct Gate {
+            QAtomicInt dismissed, holding, asked;
+        };
+        auto gate = std::make_shared<Gate>();
+        SpellJudge judge = zzJudge();
+        judge.isCorrect = [gate](QStringView word) {
+            if (gate->dismissed.loadAcquire()) {
+                gate->asked.storeRelease(1);
+                while (gate->holding.loadAcquire())
+                    QThread::msleep(1);
+                return word == u"azz" || !word.contains(QLatin1String("zz"));
+            }
+            return !word.contains(QLatin1String("zz"));
+        };
+        SpellSearch search(doc, 0, {}, {}, judge);
+        QVERIFY(search.waitForNext(QDeadlineTimer(10000)));
+        QCOMPARE(search.takeNext()->word, QStringLiteral("azz"));
+        QTest::qWait(50); // "bzz" and the second "azz" found
+        gate->holding.storeRelease(1);
+        // Whatever the test finds, the spelling thread is let go before the test ends.
+        const auto release = qScopeGuard([gate] { gate->holding.storeRelease(0); });
+        gate->dismissed.storeRelease(1);
+        search.wordsDismissed();
+        QTRY_VERIFY_WITH_TIMEOUT(gate->asked.loadAcquire(), 10000);
+        QVERIFY(!search.waitForNext(QDeadlineTimer(50)));
+        QVERIFY(!search.takeNext());
+        gate->holding.storeRelease(0);
+        QCOMPARE(takeAll(search), (QStringList{"0.0 bzz"}));
     }
 };
 
