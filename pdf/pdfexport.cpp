@@ -133,6 +133,8 @@ std::future<RenderResult> drawAside(const PartDrawing& d, const PartPlan& part, 
             d.meter.elsewhere += piece.size();
             return !d.stop.load();
         };
+        // A failure, thrown or not, stops the others at once.
+        const StopOnThrow stopOthers{d.stop};
         RenderResult result = renderPart(d.doc, d.title, part, d.embeddable, write);
         if (!result.ok)
             d.stop = true;
@@ -208,13 +210,19 @@ struct Ahead {
 };
 
 // Writes the file's header and the pictures the pages will show, while they are drawn; a failure
-// or a cancel stops the drawing.
+// or a cancel stops the drawing. Each picture is decided in its turn (an arithmetic-coded one is
+// converted on trial), with progress and cancelling between them.
 Ahead writeAhead(const DocumentModel& doc, EmbeddablePictures& embeddable, PdfOutput& pdf,
-                 Pictures& pictures, std::atomic<bool>& stop) {
+                 Pictures& pictures, Meter& meter, std::atomic<bool>& stop) {
     Ahead ahead;
     try {
         startPdf(pdf);
-        pictures.writeAhead(picturesShown(doc, embeddable));
+        for (const int slot : picturesOnPages(doc)) {
+            if (!meter.add(0) || stop.load())
+                throw Stopped();
+            if (drawnAsPicture(doc, embeddable, slot))
+                pictures.writeAhead(slot);
+        }
         ahead.ok = true;
     } catch (const Stopped&) {
     } catch (const std::exception& e) {
@@ -263,7 +271,7 @@ ExportResult exportPdf(const DocumentModel& doc, const QString& title, const QSt
     // The drawn pages hold no picture data; they stay in memory for the final pass, which lets
     // each part go once it is copied. The pictures go out meanwhile.
     DrawnAside drawing(doc, title, parts, meter, embeddable, stop);
-    const Ahead written = writeAhead(doc, embeddable, pdf, pictures, stop);
+    const Ahead written = writeAhead(doc, embeddable, pdf, pictures, meter, stop);
     Drawn drawn = drawing.wait();
     if (meter.cancelled() || !drawn.ok || !written.ok)
         return notDrawn(doc, meter, out, written);

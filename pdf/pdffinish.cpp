@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace qorlith::pdf {
@@ -26,10 +27,11 @@ struct Numbers {
 // What a page takes from the page tree above it when it does not say itself.
 using Inherited = std::map<QByteArray, PartValue>;
 
-// Gives each page of the tree under `node` in order, with what it inherits.
+// Gives each page of the tree under `node` in order, with what it inherits. `met` holds the
+// nodes met so far: one met twice would make the walk loop.
 template <typename Visit>
 void eachPage(const PartReader& part, const PartValue& node, Inherited inherited, int depth,
-              const Visit& visit) {
+              std::set<int>& met, const Visit& visit) {
     if (depth > 64 || node.kind != PartValue::Dictionary)
         throw std::runtime_error("a drawn part's page tree is broken");
     if (!part.get(node, "/Type").isName("/Pages")) {
@@ -41,8 +43,11 @@ void eachPage(const PartReader& part, const PartValue& node, Inherited inherited
         if (!part.isNull(value))
             inherited[key] = value;
     }
-    for (const PartValue& kid : part.items(part.get(node, "/Kids")))
-        eachPage(part, part.resolve(kid), inherited, depth + 1, visit);
+    for (const PartValue& kid : part.items(part.get(node, "/Kids"))) {
+        if (kid.kind == PartValue::Reference && !met.insert(kid.number).second)
+            throw std::runtime_error("a drawn part's page tree meets a node twice");
+        eachPage(part, part.resolve(kid), inherited, depth + 1, met, visit);
+    }
 }
 
 // What the final pass works from, and where it stands.
@@ -125,7 +130,8 @@ void copyPart(Finish& f, QByteArrayView bytes, bool first) {
         [&f](int id, int slot, const QByteArray& keys) { f.pictures.write(id, slot, keys); });
     if (first)
         writeStart(f, part, copier);
-    eachPage(part, part.get(part.root(), "/Pages"), {}, 0,
+    std::set<int> met;
+    eachPage(part, part.get(part.root(), "/Pages"), {}, 0, met,
              [&](const PartValue& page, const Inherited& inherited) {
                  writePage(f, part, copier, page, inherited);
              });

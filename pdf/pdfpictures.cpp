@@ -23,12 +23,10 @@ std::pair<int, bool> Pictures::number(int slot) {
     return {found->second, isNew};
 }
 
-void Pictures::writeAhead(const QList<int>& shown) {
-    for (const int slot : shown) {
-        const auto [id, isNew] = number(slot);
-        if (isNew)
-            write(id, slot, imageKeys(doc_.Pictures[slot].facts()));
-    }
+void Pictures::writeAhead(int slot) {
+    const auto [id, isNew] = number(slot);
+    if (isNew)
+        write(id, slot, imageKeys(doc_.Pictures[slot].facts()));
 }
 
 // Cairo names the colours by the frame's components and smooths pictures when scaling them (the

@@ -20,9 +20,9 @@ public:
     // Writes picture `slot` as object `id`; `keys` are the image dictionary's entries but its
     // length and filter (and decode array, which this sets where needed).
     void write(int id, int slot, const QByteArray& keys);
-    // Writes each of `shown` (pictures the pages show, see picturesShown) with the dictionary
-    // entries its placeholder gets when drawn.
-    void writeAhead(const QList<int>& shown);
+    // Writes picture `slot`, which the pages show (see drawnAsPicture), with the dictionary
+    // entries its placeholder gets when drawn; once, however often it is asked for.
+    void writeAhead(int slot);
 
 private:
     const DocumentModel& doc_;

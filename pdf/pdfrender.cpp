@@ -104,7 +104,9 @@ public:
         const layout::PageStyle& style = layouter_.style();
         surface_.reset(cairo_pdf_surface_create_for_stream(&Renderer::writeChunk, this, style.width,
                                                            style.height));
-        cairo_pdf_surface_restrict_to_version(surface_.get(), CAIRO_PDF_VERSION_1_5);
+        // 1.4: a classic cross-reference table and no object streams, which the final pass reads,
+        // on every cairo (later ones pack objects into streams from 1.5 on).
+        cairo_pdf_surface_restrict_to_version(surface_.get(), CAIRO_PDF_VERSION_1_4);
         cr_.reset(cairo_create(surface_.get()));
     }
 
@@ -268,7 +270,7 @@ bool drawnAsPicture(const DocumentModel& doc, EmbeddablePictures& embeddable, in
     return f.width <= kLargestSide && f.height <= kLargestSide;
 }
 
-QList<int> picturesShown(const DocumentModel& doc, EmbeddablePictures& embeddable) {
+QList<int> picturesOnPages(const DocumentModel& doc) {
     QList<int> shown;
     std::vector<char> seen(std::size_t(doc.Pictures.size()), 0);
     // Only the sections that have a title are drawn, each with its items.
@@ -280,8 +282,7 @@ QList<int> picturesShown(const DocumentModel& doc, EmbeddablePictures& embeddabl
                 seen[std::size_t(slot)])
                 continue;
             seen[std::size_t(slot)] = 1;
-            if (drawnAsPicture(doc, embeddable, slot))
-                shown.append(slot);
+            shown.append(slot);
         }
     }
     return shown;

@@ -43,11 +43,12 @@ private:
 // box: it is embeddable and within the size cairo's image surfaces take.
 bool drawnAsPicture(const DocumentModel& doc, EmbeddablePictures& embeddable, int slot);
 
-// The pictures the pages show as themselves, each once, in the order they are first shown.
-QList<int> picturesShown(const DocumentModel& doc, EmbeddablePictures& embeddable);
+// The pictures the pages hold, each once, in the order they are first shown; those that are
+// drawnAsPicture are shown as themselves.
+QList<int> picturesOnPages(const DocumentModel& doc);
 
 // The PDF version the parts are drawn in, which the final file declares.
-inline constexpr char kPdfVersion[] = "1.5";
+inline constexpr char kPdfVersion[] = "1.4";
 
 // A clickable area of a contents entry, in PDF units (origin at the page's bottom left).
 struct LinkArea {

@@ -4,6 +4,7 @@
 #include "core/coreUnit.h"
 #include "pdf/partreader.h"
 #include "pdf/pdfcopy.h"
+#include "pdf/pdffinish.h"
 #include "pdf/pdfrender.h"
 #include "tests/support/jpegfixtures.h"
 
@@ -321,6 +322,42 @@ private slots:
                 found.append(placeholderSlot(object.data));
         }
         QCOMPARE(found, QList<int>{0});
+    }
+
+    // A page tree that meets a node twice fails the final pass rather than walking it again,
+    // which for a node listing itself twice would never end.
+    void pageTreeMeetingANodeTwiceFails_data() {
+        QTest::addColumn<QList<QByteArray>>("objects"); // 1 the catalog, 2 the tree's root
+        QTest::addColumn<int>("pages");
+        const QByteArray page = "<< /Type /Page /MediaBox [0 0 10 10] >>";
+        QTest::newRow("a node listing itself")
+            << QList<QByteArray>{"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [2 0 R 2 0 R] /Count 2 >>"}
+            << 2;
+        QTest::newRow("two nodes listing each other")
+            << QList<QByteArray>{"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Pages /Kids [2 0 R 2 0 R] /Count 1 >>"}
+            << 1;
+        QTest::newRow("a page listed twice")
+            << QList<QByteArray>{"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", page}
+            << 2;
+    }
+    void pageTreeMeetingANodeTwiceFails() {
+        QFETCH(QList<QByteArray>, objects);
+        QFETCH(int, pages);
+        QList<QByteArray> parts{
+            makePart(objects).replace("%PDF-1.5", QByteArray("%PDF-") + kPdfVersion)};
+        const SinkFn sink = [](QByteArrayView) { return true; };
+        PdfOutput out(sink);
+        const DocumentModel doc;
+        pdf::Pictures pictures(doc, out);
+        startPdf(out);
+        QString error;
+        QVERIFY(!finishPdf(
+            parts, pages, {}, {}, out, pictures, [] { return true; }, &error));
+        QCOMPARE(error, QStringLiteral("a drawn part's page tree meets a node twice"));
     }
 };
 
