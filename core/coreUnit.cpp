@@ -129,15 +129,7 @@ ParseStatus parseDocument(const std::shared_ptr<const ByteBuffer>& file, Documen
             templateChecked = true;
         }
         const SharedBytes data(file, std::size_t(dataPos), std::size_t(length));
-        try {
-            doc.Pictures.append(Picture::fromJpeg(data));
-            doc.PictureInUse.append(true);
-        } catch (const CoreError&) {
-            if (unreadable == UnreadablePictures::Raise)
-                throw;
-            doc.Pictures.append(Picture());
-            doc.PictureInUse.append(false);
-        }
+        appendPicture(doc, unreadable, [&] { return Picture::fromJpeg(data); });
     }
     out = std::move(doc);
     return ParseStatus::Ok;

@@ -115,18 +115,12 @@ ParseStatus readPictures(const std::shared_ptr<const DocumentFile>& file, int fd
         // Every stored picture starts from the template, so a document with pictures needs it.
         if (k == 0)
             Picture::fromFile(templatePath());
-        try {
+        appendPicture(doc, unreadable, [&] {
             const JpegFacts facts = length == 0 ? JpegFacts{}
                                                 : headFacts(fd, pos + 4, length, head.data() + 4,
                                                             qMin<std::int64_t>(held - 4, length));
-            doc.Pictures.append(Picture::inFile(file, pos + 4, length, facts));
-            doc.PictureInUse.append(true);
-        } catch (const CoreError&) {
-            if (unreadable == UnreadablePictures::Raise)
-                throw;
-            doc.Pictures.append(Picture());
-            doc.PictureInUse.append(false);
-        }
+            return Picture::inFile(file, pos + 4, length, facts);
+        });
         pos += 4 + length;
     }
     return ParseStatus::Ok;

@@ -13,4 +13,19 @@ DocText charWordsToText(const char* words, qint32 count);
 // reference lies outside the stored pictures; the cursor then stands at the first picture record.
 bool readSections(DocCursor& in, qint32 sectionCount, qint32 pictureCount, DocumentModel& doc);
 
+// Adds the picture `read` makes, in use, to `doc`. A picture it cannot read (CoreError) is added
+// empty and not in use when `unreadable` says to leave it out; else the error goes on.
+template <typename Read>
+void appendPicture(DocumentModel& doc, UnreadablePictures unreadable, const Read& read) {
+    try {
+        doc.Pictures.append(read());
+        doc.PictureInUse.append(true);
+    } catch (const CoreError&) {
+        if (unreadable == UnreadablePictures::Raise)
+            throw;
+        doc.Pictures.append(Picture());
+        doc.PictureInUse.append(false);
+    }
+}
+
 } // namespace qorlith

@@ -134,4 +134,9 @@ QByteArray jpegWithOrientation(QByteArrayView jpeg, int orientation) {
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
+QByteArray turnedJpeg(const Picture& picture, bool clockwise) {
+    return jpegWithOrientation(picture.jpegData().view(),
+                               turnedOrientation(picture.orientation(), clockwise));
+}
+
 } // namespace qorlith

@@ -116,6 +116,9 @@ int turnedOrientation(int orientation, bool clockwise);
 // image data stays byte for byte. Empty when the data is no JPEG or the orientation is outside 1 to
 // 8 (see orientation.h for the details).
 QByteArray jpegWithOrientation(QByteArrayView jpeg, int orientation);
+// The picture's JPEG bytes after a quarter turn to the left or to the right: its orientation tag
+// turned (jpegWithOrientation), the image data as stored. Empty when the tag cannot be written.
+QByteArray turnedJpeg(const Picture& picture, bool clockwise);
 
 // decodeJpeg and decodeJpegRegion of jpegdecode.h over a byte view and Qt geometry.
 bool decodeJpeg(QByteArrayView data, int num, unsigned char* pixels, qsizetype pitch);

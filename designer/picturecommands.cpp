@@ -182,8 +182,7 @@ void PictureCommands::turn(bool clockwise) {
     const Picture picture = Pictures.value(slot);
     if (picture.isEmpty())
         return;
-    const QByteArray turned = jpegWithOrientation(
-        picture.jpegData().view(), turnedOrientation(picture.orientation(), clockwise));
+    const QByteArray turned = turnedJpeg(picture, clockwise);
     if (turned.isEmpty())
         return;
     const Picture shown = Picture::fromJpeg(turned); // an error here is reported

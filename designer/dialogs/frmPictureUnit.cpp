@@ -241,8 +241,7 @@ void TfrmPicture::cmdTurnClick(bool clockwise) {
     const Picture& picture = Image1->picture();
     if (picture.isEmpty())
         return;
-    const QByteArray turned = jpegWithOrientation(
-        picture.jpegData().view(), turnedOrientation(picture.orientation(), clockwise));
+    const QByteArray turned = turnedJpeg(picture, clockwise);
     if (turned.isEmpty())
         return;
     try {
