@@ -78,16 +78,6 @@ namespace {
 
 // Whether `name` has the form createTemporary gives: "." + at least one character + "." + the
 // random part + the suffix.
-bool isTemporaryName(std::string_view name) {
-    if (name.size() < 3 + kRandomWidth + kTemporarySuffix.size() || name.front() != '.' ||
-        !name.ends_with(kTemporarySuffix))
-        return false;
-    name.remove_suffix(kTemporarySuffix.size());
-    const std::string_view random = name.substr(name.size() - kRandomWidth);
-    return name[name.size() - kRandomWidth - 1] == '.' &&
-           std::all_of(random.begin(), random.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
-}
 
 // Removes `name` from the folder open as `folder` (at `path`) when it is a regular file whose lock
 // is free: its saver was killed. The lock is held while the file goes, so a save just starting on
@@ -117,6 +107,23 @@ void removeLeftovers(const QString& folder) {
             removeIfAbandoned(::dirfd(dir), path, entry->d_name);
     }
     ::closedir(dir);
+}
+
+bool isTemporaryName(std::string_view name) {
+    if (name.size() < 3 + kRandomWidth + kTemporarySuffix.size() || name.front() != '.' ||
+        !name.ends_with(kTemporarySuffix))
+        return false;
+    name.remove_suffix(kTemporarySuffix.size());
+    const std::string_view random = name.substr(name.size() - kRandomWidth);
+    return name[name.size() - kRandomWidth - 1] == '.' &&
+           std::all_of(random.begin(), random.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+bool isTemporaryOf(std::string_view name, std::string_view document) {
+    return name.size() ==
+               2 + document.size() + std::size_t(kRandomWidth) + kTemporarySuffix.size() &&
+           name.substr(1, document.size()) == document && isTemporaryName(name);
 }
 
 } // namespace qorlith::saving

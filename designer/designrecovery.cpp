@@ -130,10 +130,7 @@ bool DesignRecovery::take(TfrmDesign& window, const LeftJournal& left,
         window.SetCleanTitle();
     window.cleanTitle_ = window.windowTitle();
     if (!path.isEmpty()) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        window.adoptDocument(path, fd >= 0 ? qorlith::fileIdentity(fd) : std::nullopt);
-        if (fd >= 0)
-            ::close(fd);
+        window.adoptDocument(path, qorlith::fileIdentityAt(QFile::encodeName(path).constData()));
     }
     window.journal_.adopt(left.path, left.fd, contents, window.History.count(), position);
     window.showRestored(focus);

@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <fcntl.h>
-#include <unistd.h>
 
 using qorlith::FileFolder;
 using qorlith::FileIdentity;
@@ -54,13 +52,7 @@ private:
 
 // The identity of the file at `path` now; none when there is none to open.
 std::optional<FileIdentity> identityOnDisk(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    const std::optional<FileIdentity> identity = qorlith::fileIdentity(fd);
-    ::close(fd);
-    return identity;
+    return qorlith::fileIdentityAt(QFile::encodeName(path).constData());
 }
 
 } // namespace

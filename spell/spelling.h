@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 
 namespace qorlith::spell {
 
@@ -22,6 +23,10 @@ struct WordRange {
 // tokens it leaves alone (holding ".", "_", "/", "@" or digits; all-capital words of up to five
 // letters). "&" marks count as part of the word they stand in.
 QList<WordRange> checkedWords(QStringView text);
+
+// The language whose dictionary judges `word`: by the script of its letters; none for a word of
+// no Cyrillic or Latin letter, or of both.
+std::optional<Language> languageOf(QStringView word);
 
 // The dictionary's suggestions for `word` in the order shown: those of the same length that
 // differ from it in one letter first (е/и, о/а, е/я before other letters), then the others as the

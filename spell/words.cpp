@@ -148,4 +148,15 @@ QList<WordRange> checkedWords(QStringView text) {
     return out;
 }
 
+std::optional<Language> languageOf(QStringView word) {
+    switch (detail::scriptOf(word)) {
+    case detail::Script::Cyrillic:
+        return Language::Russian;
+    case detail::Script::Latin:
+        return Language::English;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace qorlith::spell

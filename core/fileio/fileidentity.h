@@ -25,6 +25,9 @@ struct FileIdentity {
 #ifdef __unix__
 // The identity of the open file `fd` (fstat); none, with errno set, when it cannot be taken.
 std::optional<FileIdentity> fileIdentity(int fd);
+// The identity of the file at `path` now, opened for reading without waiting on it (a FIFO) and
+// closed again; none when it cannot be opened.
+std::optional<FileIdentity> fileIdentityAt(const char* path);
 
 // Called by the readers that check a file's identity once they took it, just before their last
 // read (of the whole file, or of a document's picture after its records), so that tests can

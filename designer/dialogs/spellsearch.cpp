@@ -65,19 +65,6 @@ private:
 std::mutex testingMutex;
 QList<Language> pretendMissing; // under testingMutex
 
-// The language of a word's letters; nothing for a word mixing scripts.
-std::optional<Language> languageOf(QStringView word) {
-    bool cyrillic = false;
-    bool latin = false;
-    for (QChar c : word) {
-        cyrillic = cyrillic || c.script() == QChar::Script_Cyrillic;
-        latin = latin || c.script() == QChar::Script_Latin;
-    }
-    if (cyrillic == latin)
-        return std::nullopt;
-    return cyrillic ? Language::Russian : Language::English;
-}
-
 // The judge's empty functions filled with the spelling thread's checker's.
 SpellJudge completed(SpellJudge judge) {
     if (!judge.misspelt)
@@ -222,7 +209,7 @@ void SpellSearch::State::searchStep(std::unique_lock<std::mutex>& lock) {
         known = judge.misspelt(text);
         known->removeIf([&](const spell::WordRange& range) {
             const std::optional<Language> language =
-                languageOf(QStringView(text).mid(range.start, range.length));
+                spell::languageOf(QStringView(text).mid(range.start, range.length));
             return language && missing.contains(*language);
         });
     }

@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qorlith {
 
@@ -20,13 +18,7 @@ const FollowSettings* g_settings = nullptr;
 
 // The identity of the file at `path` now; none while there is no such file.
 std::optional<FileIdentity> identityAt(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<FileIdentity> identity = fileIdentity(fd);
-    ::close(fd);
-    return identity;
+    return fileIdentityAt(QFile::encodeName(path).constData());
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "core/fileio/processlock.h"
 #include "core/fileio/savebackup.h"
+#include "core/savetemporaries.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -16,21 +16,6 @@
 namespace qorlith {
 
 namespace {
-
-// A save's new file: "." + the document's name + "." + seven base-36 digits + ".saving".
-constexpr std::string_view kSavingSuffix = ".saving";
-constexpr std::size_t kRandomWidth = 7;
-
-bool isNewFileOf(std::string_view name, std::string_view document) {
-    const std::size_t fixed = 1 + document.size() + 1;
-    if (name.size() != fixed + kRandomWidth + kSavingSuffix.size() || name[0] != '.' ||
-        name.substr(1, document.size()) != document || name[fixed - 1] != '.' ||
-        !name.ends_with(kSavingSuffix))
-        return false;
-    const std::string_view random = name.substr(fixed, kRandomWidth);
-    return std::all_of(random.begin(), random.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
-}
 
 // Whether the plain file `name` (in the folder open as `folder`, or absolute) is locked by a
 // running process. The lock is only tried, never waited for, and let go at once.
@@ -53,7 +38,7 @@ bool newFileLocked(const QString& folder, const QString& document) {
         return false;
     bool held = false;
     while (const dirent* entry = ::readdir(dir)) {
-        if (isNewFileOf(entry->d_name, std::string_view(name.constData(), name.size())) &&
+        if (saving::isTemporaryOf(entry->d_name, std::string_view(name.constData(), name.size())) &&
             lockedFile(::dirfd(dir), entry->d_name)) {
             held = true;
             break;
